@@ -1,11 +1,11 @@
 #include "audio/Audio_Group.h"
 
 #include "audio/Audio_Main.h"
+#include "core/Byte_Reader.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "ds/Async_Requests.h"
 #include "ds/DS_Map.h"
-#include "gamefile/Game_Image.h"
 #include "platform/File_SaveArea.h"
 
 #include <cstdio>
@@ -31,10 +31,15 @@ void LoaderThread(AudioThread& thread) {
     Audio_PrepareGroup(static_cast<CAudioGroup*>(thread.UserData())->index);
 }
 
-// The group file's first chunk must be a non-empty "AUDO" chunk that fits the file.
-bool AudioChunk(const GameImage& image, uint32_t* length) {
-    return image.Contains(8, 8) && std::memcmp(image.Data() + 8, "AUDO", 4) == 0 && image.U32(12, length) &&
-           *length != 0 && image.Contains(16, *length);
+// The group file's first chunk: a non-empty "AUDO" chunk that fits the file, as a part of it.
+bool AudioChunk(const ByteReader& file, ByteReader* chunk) {
+    const uint8_t* tag = nullptr;
+    uint32_t length = 0;
+    if (!file.Block(8, 4, &tag) || std::memcmp(tag, "AUDO", 4) != 0 || !file.U32(12, &length) || length == 0 ||
+        !file.Contains(16, length))
+        return false;
+    *chunk = file.Part(16, length);
+    return true;
 }
 
 void PostLoaded(int32_t index) {
@@ -84,21 +89,17 @@ void CAudioGroup::Destroy() {
 
 // ---- the group table ---------------------------------------------------------------------
 
-bool AudioGroup_Load(const GameImage& image, uint32_t body, uint32_t length, std::string* error) {
+bool AudioGroup_Load(const ByteReader& chunk, std::string* error) {
     g_StartupConsole->Output("AudioGroup_Load()\n");
-    uint32_t count;
-    if (length < 4 || !image.Contains(body, length) || !image.U32(body, &count) || count > (length - 4) / 4) {
-        *error = "its list runs past the chunk";
-        return false;
-    }
-    if (count == 0) return true;
-    AudioGroups_Create(static_cast<int32_t>(count));
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t record, nameAt = 0;
+    std::vector<uint32_t> records;
+    if (!chunk.List(&records, error)) return false;
+    if (records.empty()) return true;
+    AudioGroups_Create(static_cast<int32_t>(records.size()));
+    for (size_t i = 0; i < records.size(); ++i) {
+        uint32_t nameAt = 0;
         const char* name = nullptr;
-        image.U32(body + 4ull + 4ull * i, &record);
-        if (record != 0 && (!image.U32(record, &nameAt) || !image.Text(nameAt, &name))) {
-            *error = "group " + std::to_string(i) + " lies outside the file";
+        if (records[i] != 0 && (!chunk.U32(records[i], &nameAt) || !chunk.Text(nameAt, &name))) {
+            *error = "group " + std::to_string(i) + " lies outside the chunk";
             return false;
         }
         Groups()[i]->SetName(name);
@@ -154,10 +155,10 @@ bool AudioGroups_Load(int32_t index) {
         g_DebugConsole->Output("Failed to load %s\n", name);
         return false;
     }
-    const GameImage image(block, static_cast<size_t>(size > 0 ? size : 0));
-    uint32_t length = 0;
+    const ByteReader file(block, static_cast<size_t>(size > 0 ? size : 0));
+    ByteReader chunk;
     std::string error;
-    if (!AudioChunk(image, &length) || !Audio_WAVs(image, 16, length, index, &error)) {
+    if (!AudioChunk(file, &chunk) || !Audio_WAVs(chunk, index, &error)) {
         g_DebugConsole->Output("Format error loading %s\n", name);
         MemoryManager::Free(block);
         return false;

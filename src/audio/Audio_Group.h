@@ -17,7 +17,7 @@
 #include <vector>
 
 struct CAudioSound;
-class GameImage;
+class ByteReader;
 
 enum AudioGroupState : int32_t {
     AUDIO_GROUP_UNLOADED = 0,
@@ -52,9 +52,10 @@ struct CAudioGroup {
     void Destroy();
 };
 
-// The AGRP loader: one group per entry of the list at `body` inside `image`; false (with the
-// reason in `error`) when the list or a record lies outside the image.
-bool AudioGroup_Load(const GameImage& image, uint32_t body, uint32_t length, std::string* error);
+// The AGRP loader, given the chunk as a part of the game file image (ByteReader::Part): one
+// group per entry of its list; false (with the reason in `error`) when the list or a record lies
+// outside the chunk.
+bool AudioGroup_Load(const ByteReader& chunk, std::string* error);
 void AudioGroups_Create(int32_t count);
 CAudioGroup* AudioGroups_Get(int32_t index);
 int32_t AudioGroups_Count();

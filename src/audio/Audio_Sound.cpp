@@ -1,21 +1,24 @@
 #include "audio/Audio_Sound.h"
 
+#include "audio/Audio_Chunks.h"
 #include "audio/Audio_Device.h"
 #include "audio/Audio_Group.h"
 #include "audio/Audio_Main.h"
 #include "audio/Audio_Ogg.h"
 #include "audio/Audio_OggAudio.h"
 #include "audio/Audio_Wav.h"
+#include "core/Byte_Reader.h"
 #include "core/Console_Output.h"
-#include "gamefile/Game_Image.h"
 
 #include <AL/al.h>
 #include <AL/alut.h>
 
 #include <cstring>
 #include <map>
+#include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -90,19 +93,6 @@ KindFlags FlagsOfKind(int32_t kind) {
     if (kind == AUDIO_KIND_COMPRESSED) return {false, true, false};
     if (kind == AUDIO_KIND_DECOMPRESS_ON_LOAD) return {false, false, true};
     return {false, false, false};
-}
-
-// A list {count, count offsets} at the start of a chunk body; false when it runs past the body.
-bool ReadListCount(const GameImage& image, uint32_t body, uint32_t length, uint32_t* count, std::string* error) {
-    if (length < 4 || !image.Contains(body, length) || !image.U32(body, count)) {
-        *error = "too short for its count";
-        return false;
-    }
-    if (*count > (length - 4) / 4) {
-        *error = "count " + std::to_string(*count) + " runs past the chunk";
-        return false;
-    }
-    return true;
 }
 
 const char* NameOf(int32_t index) {
@@ -189,28 +179,28 @@ void CAudioSound::OnGroupUnloaded() {
     oggLength = 0;
 }
 
-bool Audio_Load(const GameImage& image, uint32_t body, uint32_t length, std::string* error) {
+bool Audio_Load(const ByteReader& chunk, std::string* error) {
     g_StartupConsole->Output("Audio_Load()\n");
-    uint32_t count;
-    if (!ReadListCount(image, body, length, &count, error)) return false;
+    std::vector<uint32_t> records;
+    if (!chunk.List(&records, error)) return false;
+    const auto count = static_cast<uint32_t>(records.size());
     AudioSystem& audio = Audio_State();
     audio.assets.ForEach([](int32_t, CAudioSound& sound) { sound.Free(); });
     SharedBuffers() = SharedBuffer();
     audio.assets.Clear();
     audio.assets.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t at;
-        image.U32(body + 4ull + 4ull * i, &at);
+        const uint32_t at = records[i];
         if (at == 0) continue;
         uint32_t nameAt, fileAt;
         int32_t kind, group, audoIndex;
         float volume;
         const char* name = nullptr;
         const char* file = nullptr;
-        if (!image.Contains(at, kSondRecordSize) || !image.U32(at, &nameAt) || !image.I32(at + 4ull, &kind) ||
-            !image.U32(at + 12ull, &fileAt) || !image.F32(at + 20ull, &volume) || !image.I32(at + 28ull, &group) ||
-            !image.I32(at + 32ull, &audoIndex) || !image.Text(nameAt, &name) || !image.Text(fileAt, &file)) {
-            *error = "sound " + std::to_string(i) + " lies outside the file";
+        if (!chunk.Contains(at, kSondRecordSize) || !chunk.U32(at, &nameAt) || !chunk.I32(at + 4ull, &kind) ||
+            !chunk.U32(at + 12ull, &fileAt) || !chunk.F32(at + 20ull, &volume) || !chunk.I32(at + 28ull, &group) ||
+            !chunk.I32(at + 32ull, &audoIndex) || !chunk.Text(nameAt, &name) || !chunk.Text(fileAt, &file)) {
+            *error = "sound " + std::to_string(i) + " lies outside the chunk";
             return false;
         }
         auto sound = std::make_unique<CAudioSound>();
@@ -220,10 +210,10 @@ bool Audio_Load(const GameImage& image, uint32_t body, uint32_t length, std::str
     return true;
 }
 
-bool Audio_WAVs(const GameImage& image, uint32_t body, uint32_t length, int32_t group, std::string* error) {
+bool Audio_WAVs(const ByteReader& chunk, int32_t group, std::string* error) {
     g_StartupConsole->Output("Audio_WAVs()\n");
     uint32_t count;
-    if (!ReadListCount(image, body, length, &count, error)) return false;
+    if (!chunk.Count(chunk.Begin(), 4, &count, error)) return false;
     AudioSystem& audio = Audio_State();
     const bool groups = AudioGroups_Count() > 0;
     for (int32_t i = 0; i < audio.assets.Count(); ++i) {
@@ -240,16 +230,8 @@ bool Audio_WAVs(const GameImage& image, uint32_t body, uint32_t length, int32_t 
                                    NameOf(static_cast<int32_t>(i)), sound->audoIndex, count);
             continue;
         }
-        uint32_t at, bytes;
-        image.U32(body + 4ull + 4ull * static_cast<uint32_t>(sound->audoIndex), &at);
-        if (at == 0) continue;
-        if (!image.U32(at, &bytes) || !image.Contains(at + 4ull, bytes)) {
-            g_DebugConsole->Output("Sound %s has no audio data: its entry lies outside the file\n",
-                                   NameOf(static_cast<int32_t>(i)));
-            continue;
-        }
-        sound->audioData = image.Data() + at + 4;
-        sound->audioLength = bytes;
+        AudioEntry_Read(chunk, static_cast<uint32_t>(sound->audoIndex), NameOf(static_cast<int32_t>(i)),
+                        &sound->audioData, &sound->audioLength);
     }
     return true;
 }

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-class GameImage;
+class ByteReader;
 
 // SOND kinds (values from 1 to 99 count as 100, 104 and above and 0 and below as 101).
 constexpr int32_t AUDIO_KIND_STREAMED_FILE = 100;
@@ -72,15 +72,15 @@ struct CAudioSound {
 
 // ---- loading ---------------------------------------------------------------------------
 
-// The SOND loader (new audio). `image` is the whole game file; the chunk body lies at
-// `body`..`body + length`. Fills the asset table and the name list; false (with the reason in
-// `error`) when the chunk's list, a record or one of its texts lies outside the image.
-bool Audio_Load(const GameImage& image, uint32_t body, uint32_t length, std::string* error);
-// Points every sound of group `group` at its entry of an AUDO list (`body`, `length` inside
-// `image`); called for the game file's AUDO chunk with group 0 and for an audio-group file.
-// False when the list itself runs past the chunk. An AUDO index outside the list, or an entry
-// outside the image, leaves that sound without data and says so on the debug console.
-bool Audio_WAVs(const GameImage& image, uint32_t body, uint32_t length, int32_t group, std::string* error);
+// The SOND loader (new audio), given the chunk as a part of the game file image
+// (ByteReader::Part). Fills the asset table and the name list; false (with the reason in `error`)
+// when the chunk's list or a record lies outside the chunk, or one of its texts outside the image.
+bool Audio_Load(const ByteReader& chunk, std::string* error);
+// Points every sound of group `group` at its entry of the AUDO list that `chunk` holds; called
+// for the game file's AUDO chunk with group 0 and for an audio-group file's. False when the
+// list's count runs past the chunk. An AUDO index outside the list, or an entry outside the
+// chunk, leaves that sound without data and says so on the debug console (AudioEntry_Read).
+bool Audio_WAVs(const ByteReader& chunk, int32_t group, std::string* error);
 
 // Prepares the group-0 sounds after loading (builds the groups' sound lists first).
 void Audio_PrepareAll();

@@ -1,16 +1,10 @@
 #include "audio/Audio_Wav.h"
 
+#include "core/Byte_Reader.h"
+
 #include <cstring>
 
 namespace {
-
-uint16_t U16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-uint32_t U32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
 
 bool Fail(std::string* error, const std::string& text) {
     if (error != nullptr) *error = text;
@@ -24,13 +18,12 @@ std::string Tag(const uint8_t* p) {
     return tag;
 }
 
-bool ReadFormat(const uint8_t* body, uint32_t size, WavInfo* info, std::string* error) {
-    if (size < 16) return Fail(error, "its fmt chunk is shorter than 16 bytes");
-    info->format = U16(body);
-    info->channels = U16(body + 2);
-    info->sampleRate = U32(body + 4);
-    info->blockAlign = U16(body + 12);
-    info->bits = U16(body + 14);
+bool ReadFormat(const ByteReader& format, WavInfo* info, std::string* error) {
+    const uint64_t at = format.Begin();
+    if (!format.U16(at, &info->format) || !format.U16(at + 2, &info->channels) ||
+        !format.U32(at + 4, &info->sampleRate) || !format.U16(at + 12, &info->blockAlign) ||
+        !format.U16(at + 14, &info->bits))
+        return Fail(error, "its fmt chunk is shorter than 16 bytes");
     if (info->channels == 0) return Fail(error, "it has no channels");
     if (info->sampleRate == 0) return Fail(error, "its sample rate is 0");
     if (info->format == 1 && info->bits != 8 && info->bits != 16)
@@ -45,16 +38,17 @@ bool Wav_Read(const uint8_t* bytes, uint32_t length, WavInfo* info, std::string*
     if (bytes == nullptr || length < 12) return Fail(error, "it is too short for a WAV file");
     if (std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
         return Fail(error, "it is not a RIFF WAVE file");
+    const ByteReader file(bytes, length);
     bool haveFormat = false;
     uint64_t at = 12;
-    while (at + 8 <= length) {
+    uint32_t size = 0;
+    while (file.U32(at + 4, &size)) {
         const uint8_t* header = bytes + at;
-        const uint32_t size = U32(header + 4);
         const uint64_t body = at + 8;
-        if (size > length - body)
+        if (!file.Contains(body, size))
             return Fail(error, "its " + Tag(header) + " chunk of " + std::to_string(size) + " bytes runs past the end");
         if (std::memcmp(header, "fmt ", 4) == 0) {
-            if (!ReadFormat(bytes + body, size, info, error)) return false;
+            if (!ReadFormat(file.Part(body, size), info, error)) return false;
             haveFormat = true;
         } else if (std::memcmp(header, "data", 4) == 0) {
             if (!haveFormat) return Fail(error, "its data chunk comes before its fmt chunk");

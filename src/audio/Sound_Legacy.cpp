@@ -1,11 +1,12 @@
 #include "audio/Sound_Legacy.h"
 
+#include "audio/Audio_Chunks.h"
 #include "audio/Audio_Main.h"
 #include "audio/Sound_Hardware.h"
 #include "core/Asset_Table.h"
+#include "core/Byte_Reader.h"
 #include "core/Console_Output.h"
 #include "ds/Stream_Byte.h"
-#include "gamefile/Game_Image.h"
 
 #include <cstring>
 #include <strings.h>
@@ -54,14 +55,6 @@ std::string ExtensionPart(const std::string& path) {
 bool EndsWith(const char* text, const char* ending) {
     const size_t length = std::strlen(text), tail = std::strlen(ending);
     return length >= tail && strcasecmp(text + length - tail, ending) == 0;
-}
-
-bool ListCount(const GameImage& image, uint32_t body, uint32_t length, uint32_t* count, std::string* error) {
-    if (length < 4 || !image.Contains(body, length) || !image.U32(body, count) || *count > (length - 4) / 4) {
-        *error = "its list runs past the chunk";
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -153,10 +146,11 @@ void CSound::Discard() {
 
 // ---- the table ---------------------------------------------------------------------------
 
-bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::string* error) {
+bool Sound_Init(const ByteReader& chunk, std::string* error) {
     g_StartupConsole->Output("Sound_Init()\n");
-    uint32_t count;
-    if (!ListCount(image, body, length, &count, error)) return false;
+    std::vector<uint32_t> records;
+    if (!chunk.List(&records, error)) return false;
+    const auto count = static_cast<uint32_t>(records.size());
     LegacyTable& table = T();
     table.sounds.Clear();
     table.sounds.Resize(static_cast<int32_t>(count));
@@ -167,14 +161,14 @@ bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::str
         const char* name = nullptr;
         const char* extension = nullptr;
         const char* file = nullptr;
-        image.U32(body + 4ull + 4ull * i, &at);
+        at = records[i];
         if (at == 0) continue;
-        if (!image.Contains(at, kLegacySondRecordSize) || !image.U32(at, &nameAt) || !image.I32(at + 4ull, &kind) ||
-            !image.U32(at + 8ull, &extensionAt) || !image.U32(at + 12ull, &fileAt) ||
-            !image.I32(at + 16ull, &effects) || !image.F32(at + 20ull, &volume) || !image.F32(at + 24ull, &pan) ||
-            !image.I32(at + 28ull, &preload) || !image.I32(at + 32ull, &audoIndex) || !image.Text(nameAt, &name) ||
-            !image.Text(extensionAt, &extension) || !image.Text(fileAt, &file)) {
-            *error = "sound " + std::to_string(i) + " lies outside the file";
+        if (!chunk.Contains(at, kLegacySondRecordSize) || !chunk.U32(at, &nameAt) || !chunk.I32(at + 4ull, &kind) ||
+            !chunk.U32(at + 8ull, &extensionAt) || !chunk.U32(at + 12ull, &fileAt) ||
+            !chunk.I32(at + 16ull, &effects) || !chunk.F32(at + 20ull, &volume) || !chunk.F32(at + 24ull, &pan) ||
+            !chunk.I32(at + 28ull, &preload) || !chunk.I32(at + 32ull, &audoIndex) || !chunk.Text(nameAt, &name) ||
+            !chunk.Text(extensionAt, &extension) || !chunk.Text(fileAt, &file)) {
+            *error = "sound " + std::to_string(i) + " lies outside the chunk";
             return false;
         }
         auto sound = std::make_unique<CSound>();
@@ -184,26 +178,18 @@ bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::str
     return true;
 }
 
-bool Wave_Init(const GameImage& image, uint32_t body, uint32_t length, std::string* error) {
+bool Wave_Init(const ByteReader& chunk, std::string* error) {
     g_StartupConsole->Output("Wave_Init()\n");
     uint32_t count;
-    if (!ListCount(image, body, length, &count, error)) return false;
+    if (!chunk.Count(chunk.Begin(), 4, &count, error)) return false;
     for (int32_t i = 0; i < T().sounds.Count(); ++i) {
         CSound* sound = T().sounds.Data(i);
         if (sound == nullptr) continue;
         sound->audoData = nullptr;
         sound->audoLength = 0;
-        uint32_t at = 0, bytes = 0;
         if (sound->audoIndex < 0 || static_cast<uint32_t>(sound->audoIndex) >= count) continue;
-        image.U32(body + 4ull + 4ull * static_cast<uint32_t>(sound->audoIndex), &at);
-        if (at == 0) continue;
-        if (!image.U32(at, &bytes) || !image.Contains(at + 4ull, bytes)) {
-            g_DebugConsole->Output("Sound %s has no audio data: its entry lies outside the file\n",
-                                   Sound_GetName(i).c_str());
-            continue;
-        }
-        sound->audoData = image.Data() + at + 4;
-        sound->audoLength = bytes;
+        AudioEntry_Read(chunk, static_cast<uint32_t>(sound->audoIndex), Sound_GetName(i).c_str(), &sound->audoData,
+                        &sound->audoLength);
     }
     return true;
 }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class GameImage;
+class ByteReader;
 class CStream;
 struct HardwareSound;
 
@@ -56,10 +56,11 @@ public:
 
 // ---- the legacy sound table --------------------------------------------------------------
 
-// The SOND and AUDO loaders of the legacy path; false (with the reason) for a list or record
-// outside the image. An AUDO entry outside the image leaves its sound without data (logged).
-bool Sound_Init(const GameImage& image, uint32_t body, uint32_t length, std::string* error);
-bool Wave_Init(const GameImage& image, uint32_t body, uint32_t length, std::string* error);
+// The SOND and AUDO loaders of the legacy path, given the chunk as a part of the game file image
+// (ByteReader::Part); false (with the reason) for a list or record outside the chunk. An AUDO
+// entry outside the chunk leaves its sound without data (logged, AudioEntry_Read).
+bool Sound_Init(const ByteReader& chunk, std::string* error);
+bool Wave_Init(const ByteReader& chunk, std::string* error);
 // Empties the table (each sound destroyed, each name freed).
 void SoundTable_Reset();
 // Sets the table's length: shrinking destroys the sounds past it, growing adds empty entries.

@@ -73,7 +73,8 @@ bool RunFileFunctions(std::string CExtensionFile::*which, const char* missingFor
 
 bool Extension_Load(const ChunkInput& input, std::string* error) {
     Extension_FreeAll();
-    return Extension_ReadChunk(input.image, input.chunk, &s_packages, error);
+    GameImage chunk;
+    return Chunk_Body(input, &chunk, error) && Extension_ReadChunk(chunk, &s_packages, error);
 }
 
 const std::vector<std::unique_ptr<CExtensionPackage>>& Extension_Packages() {

@@ -1,29 +1,29 @@
 // The package classes and the reader of the "EXTN" chunk.
 //
 // Layout (every number a little-endian u32, offsets from the start of the image, texts by the
-// offset of their first character, 0 for none):
+// offset of their first character, 0 for none; every record lies inside the chunk):
 //   chunk    {package count N, N package offsets (0: no package)}
 //   package  {name, text 2, text 3, file count F, F file offsets (0: the file stays empty)}
 //   file     {file name, final function, init function, kind, function count G, G function offsets}
 //   function {name, id, kind, result type, external name, argument count A, A argument types}
 #include "builtins/Extension_Package.h"
 
+#include "core/Byte_Reader.h"
 #include "gamefile/Game_Data.h"
-#include "gamefile/Game_Image.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
 
-// Reads the checked words of one record.
+// Reads the words of one record of the chunk, naming what a failed read was for.
 class RecordReader {
 public:
-    RecordReader(const GameImage& image, uint32_t at, std::string* error) : image_(image), at_(at), error_(error) {}
+    RecordReader(const ByteReader& chunk, uint32_t at, std::string* error) : image_(chunk), at_(at), error_(error) {}
 
     bool Word(uint32_t index, uint32_t* out, const char* what) {
         if (image_.U32(at_ + 4ull * index, out)) return true;
-        return Fail(what, "lies outside the game file");
+        return Fail(what, "lies outside the chunk");
     }
     bool Text(uint32_t index, std::string* out, const char* what) {
         uint32_t offset = 0;
@@ -33,15 +33,12 @@ public:
         *out = text != nullptr ? text : "";
         return true;
     }
-    // {count, count offsets} starting at word `index`; each offset read.
+    // The list {count, count offsets} starting at word `index`.
     bool Offsets(uint32_t index, std::vector<uint32_t>* out, const char* what) {
-        uint32_t count = 0;
-        if (!Word(index, &count, what)) return false;
-        const uint64_t first = at_ + 4ull * (index + 1);
-        if (!image_.Contains(first, 4ull * count)) return Fail(what, "count runs past the game file");
-        out->resize(count);
-        for (uint32_t i = 0; i < count; ++i) image_.U32(first + 4ull * i, &(*out)[i]);
-        return true;
+        std::string damage;
+        if (image_.List(at_ + 4ull * index, out, &damage)) return true;
+        *error_ = std::string(what) + ": " + damage;
+        return false;
     }
     bool Fail(const char* what, const char* why) {
         *error_ = std::string(what) + " " + why;
@@ -49,12 +46,12 @@ public:
     }
 
 private:
-    const GameImage& image_;
+    const ByteReader& image_;
     uint32_t at_;
     std::string* error_;
 };
 
-bool ReadFunction(const GameImage& image, uint32_t at, CExtensionFunction* function, std::string* error) {
+bool ReadFunction(const ByteReader& image, uint32_t at, CExtensionFunction* function, std::string* error) {
     RecordReader record(image, at, error);
     uint32_t id = 0, kind = 0, resultType = 0, count = 0;
     if (!record.Text(0, &function->name, "function name") || !record.Word(1, &id, "function id") ||
@@ -81,7 +78,7 @@ bool ReadFunction(const GameImage& image, uint32_t at, CExtensionFunction* funct
     return true;
 }
 
-bool ReadFile(const GameImage& image, uint32_t at, CExtensionFile* file, std::string* error) {
+bool ReadFile(const ByteReader& image, uint32_t at, CExtensionFile* file, std::string* error) {
     RecordReader record(image, at, error);
     uint32_t kind = 0;
     std::vector<uint32_t> functions;
@@ -99,7 +96,7 @@ bool ReadFile(const GameImage& image, uint32_t at, CExtensionFile* file, std::st
     return true;
 }
 
-bool ReadPackage(const GameImage& image, uint32_t at, CExtensionPackage* package, std::string* error) {
+bool ReadPackage(const ByteReader& image, uint32_t at, CExtensionPackage* package, std::string* error) {
     RecordReader record(image, at, error);
     std::vector<uint32_t> files;
     if (!record.Text(0, &package->name, "package name") || !record.Text(1, &package->text2, "package text") ||
@@ -129,26 +126,17 @@ CExtensionFunction* CExtensionPackage::FindFunction(const char* name) const {
     return nullptr;
 }
 
-bool Extension_ReadChunk(const GameImage& image, const ChunkRange& chunk,
-                         std::vector<std::unique_ptr<CExtensionPackage>>* packages, std::string* error) {
+bool Extension_ReadChunk(const ByteReader& chunk, std::vector<std::unique_ptr<CExtensionPackage>>* packages,
+                         std::string* error) {
     packages->clear();
-    if (chunk.length == 0) return true;
-    uint32_t count = 0;
-    if (chunk.length < 4 || !image.U32(chunk.offset, &count)) {
-        *error = "too short for its package count";
-        return false;
-    }
-    if (count > (chunk.length - 4) / 4) {
-        *error = "package count runs past the chunk";
-        return false;
-    }
-    std::vector<std::unique_ptr<CExtensionPackage>> read(count);
-    for (uint32_t p = 0; p < count; ++p) {
-        uint32_t at = 0;
-        image.U32(chunk.offset + 4ull + 4ull * p, &at);
-        if (at == 0) continue;
+    if (chunk.Begin() == chunk.End()) return true;
+    std::vector<uint32_t> records;
+    if (!chunk.List(&records, error)) return false;
+    std::vector<std::unique_ptr<CExtensionPackage>> read(records.size());
+    for (size_t p = 0; p < records.size(); ++p) {
+        if (records[p] == 0) continue;
         read[p] = std::make_unique<CExtensionPackage>();
-        if (!ReadPackage(image, at, read[p].get(), error)) {
+        if (!ReadPackage(chunk, records[p], read[p].get(), error)) {
             *error = "package " + std::to_string(p) + ": " + *error;
             return false;
         }

@@ -18,8 +18,7 @@
 #include <string>
 #include <vector>
 
-class GameImage;
-struct ChunkRange;
+class ByteReader;
 struct ChunkInput;
 
 constexpr int32_t EXTENSION_ARGUMENT_TYPES = 16; // types kept per function
@@ -68,10 +67,11 @@ struct CExtensionPackage {
     CExtensionFunction* FindFunction(const char* name) const;
 };
 
-// The records of an "EXTN" chunk as packages (null slots for absent records). False (and no
-// packages) with a message in `error` when the chunk is damaged.
-bool Extension_ReadChunk(const GameImage& image, const ChunkRange& chunk,
-                         std::vector<std::unique_ptr<CExtensionPackage>>* packages, std::string* error);
+// The records of an "EXTN" chunk, given as a part of the game file image (ByteReader::Part), as
+// packages (null slots for absent records); an empty chunk holds none. False (and no packages)
+// with a message in `error` when the chunk is damaged.
+bool Extension_ReadChunk(const ByteReader& chunk, std::vector<std::unique_ptr<CExtensionPackage>>* packages,
+                         std::string* error);
 
 // Reads the chunk into the package table, replacing the packages read before; false (and no
 // packages) when it is damaged.

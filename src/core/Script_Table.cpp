@@ -1,6 +1,7 @@
 #include "core/Script_Table.h"
 
 #include "core/Asset_Table.h"
+#include "core/Byte_Reader.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Value_Model.h"
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 RValue* g_pArgumentValues = nullptr;
 int32_t g_ArgumentCount = 0;
@@ -20,18 +23,28 @@ ScriptPrepareContext s_prepare = {};
 // Most arguments a compiled script is passed without a heap block for the pointers.
 constexpr int kStackArguments = 32;
 
-bool ReadU32(const uint8_t* file, size_t fileSize, size_t at, uint32_t* out) {
-    if (at > fileSize || fileSize - at < 4) return false;
-    *out = static_cast<uint32_t>(file[at]) | static_cast<uint32_t>(file[at + 1]) << 8 |
-           static_cast<uint32_t>(file[at + 2]) << 16 | static_cast<uint32_t>(file[at + 3]) << 24;
+bool ReadScriptRecords(const ByteReader& image, size_t chunkOffset, size_t chunkSize,
+                       std::vector<ScriptRecord>* records, std::string* error) {
+    auto refuse = [error](std::string detail) {
+        if (error != nullptr) *error = std::move(detail);
+        return false;
+    };
+    if (!image.Contains(chunkOffset, chunkSize)) return refuse("runs past the end of the game file");
+    const ByteReader chunk = image.Part(chunkOffset, chunkSize);
+    std::vector<uint32_t> offsets;
+    if (!chunk.List(&offsets, error)) return false;
+    records->assign(offsets.size(), ScriptRecord{nullptr, -1});
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        if (offsets[i] == 0) continue;
+        ScriptRecord& record = (*records)[i];
+        uint32_t nameOffset = 0;
+        const std::string which = "script " + std::to_string(i) + ": ";
+        if (!chunk.U32(offsets[i], &nameOffset) || !chunk.I32(uint64_t(offsets[i]) + 4, &record.codeIndex))
+            return refuse(which + "its record runs past the chunk");
+        if (!chunk.Text(nameOffset, &record.name) || record.name == nullptr)
+            return refuse(which + "its name offset does not name a text in the game file");
+    }
     return true;
-}
-
-// A zero-terminated text at `at` that ends inside the file, or null.
-const char* TextAt(const uint8_t* file, size_t fileSize, size_t at) {
-    if (at >= fileSize) return nullptr;
-    if (std::memchr(file + at, 0, fileSize - at) == nullptr) return nullptr;
-    return reinterpret_cast<const char*>(file + at);
 }
 } // namespace
 
@@ -77,32 +90,10 @@ bool Script_LoadRecords(const ScriptRecord* records, int32_t count) {
     return true;
 }
 
-bool Script_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, size_t chunkSize) {
-    if (file == nullptr || chunkOffset > fileSize || fileSize - chunkOffset < chunkSize) return false;
-    const size_t chunkEnd = chunkOffset + chunkSize;
-    uint32_t count = 0;
-    if (chunkSize < 4 || !ReadU32(file, chunkEnd, chunkOffset, &count)) return false;
-    if (count > (chunkSize - 4) / 4) return false;
-    auto* records = static_cast<ScriptRecord*>(
-        MemoryManager::Alloc(sizeof(ScriptRecord) * (count > 0 ? count : 1), __FILE__, __LINE__, true));
-    bool ok = records != nullptr;
-    for (uint32_t i = 0; ok && i < count; ++i) {
-        uint32_t recordOffset = 0;
-        ReadU32(file, chunkEnd, chunkOffset + 4 + 4 * static_cast<size_t>(i), &recordOffset);
-        if (recordOffset == 0) {
-            records[i] = {nullptr, -1};
-            continue;
-        }
-        uint32_t nameOffset = 0;
-        uint32_t codeIndex = 0;
-        ok = ReadU32(file, fileSize, recordOffset, &nameOffset) &&
-             ReadU32(file, fileSize, static_cast<size_t>(recordOffset) + 4, &codeIndex);
-        const char* name = ok ? TextAt(file, fileSize, nameOffset) : nullptr;
-        ok = ok && name != nullptr;
-        records[i] = {name, static_cast<int32_t>(codeIndex)};
-    }
-    if (ok) ok = Script_LoadRecords(records, static_cast<int32_t>(count));
-    MemoryManager::Free(records);
+bool Script_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, size_t chunkSize, std::string* error) {
+    std::vector<ScriptRecord> records;
+    const bool ok = ReadScriptRecords(ByteReader(file, fileSize), chunkOffset, chunkSize, &records, error) &&
+                    Script_LoadRecords(records.data(), static_cast<int32_t>(records.size()));
     if (!ok) s_scripts.Clear();
     return ok;
 }

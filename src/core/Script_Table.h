@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 class CInstance;
 
@@ -43,9 +44,11 @@ public:
 // Deletes every script and frees both arrays (before the chunks are read).
 void Script_Init();
 // Reads the script chunk: {u32 count, count u32 record offsets (0: empty slot)} with
-// records {u32 name offset, u32 code index}, offsets from the start of the game file.
-// False (and an empty table) when an offset or name lies outside the file.
-bool Script_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, size_t chunkSize);
+// records {u32 name offset, u32 code index}, offsets from the start of the game file; the
+// records lie inside the chunk, the names inside the file. False (and an empty table) otherwise,
+// with what is wrong in `error`.
+bool Script_Load(const uint8_t* file, size_t fileSize, size_t chunkOffset, size_t chunkSize,
+                 std::string* error = nullptr);
 // Fills the table from records already read (a null name gives an empty slot).
 bool Script_LoadRecords(const ScriptRecord* records, int32_t count);
 

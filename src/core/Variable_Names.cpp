@@ -2,6 +2,7 @@
 #include "core/Variable_Names.h"
 
 #include "core/Array_Class.h"
+#include "core/Byte_Reader.h"
 #include "core/Hash_Map.h"
 #include "core/Memory_Manager.h"
 #include "core/Object_Base.h"
@@ -13,6 +14,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -110,23 +112,14 @@ const LocalsEntry* FindLocals(const char* codeName) {
     return nullptr;
 }
 
-bool ReadU32(const uint8_t* file, size_t fileSize, size_t offset, uint32_t& out) {
-    if (offset > fileSize || fileSize - offset < 4) return false;
-    out = uint32_t(file[offset]) | uint32_t(file[offset + 1]) << 8 | uint32_t(file[offset + 2]) << 16 |
-          uint32_t(file[offset + 3]) << 24;
-    return true;
-}
-
 // A copy of the zero-terminated name at `offset` (0: no name, out stays null); false when the
 // name does not end within the file.
-bool CopyName(const uint8_t* file, size_t fileSize, uint32_t offset, char*& out) {
+bool CopyName(const ByteReader& file, uint32_t offset, char*& out) {
+    const char* name = nullptr;
     out = nullptr;
-    if (offset == 0) return true;
-    if (offset >= fileSize) return false;
-    const char* text = reinterpret_cast<const char*>(file + offset);
-    size_t room = fileSize - offset;
-    if (String_LengthBounded(text, room) == room) return false;
-    out = String_Duplicate(text);
+    if (!file.Text(offset, &name)) return false;
+    if (name == nullptr) return true;
+    out = String_Duplicate(name);
     return out != nullptr;
 }
 } // namespace
@@ -173,24 +166,25 @@ int32_t Variable_SetName(const char* name, int32_t scope, int32_t slot) {
 
 bool Variable_LoadLocals(const uint8_t* file, size_t fileSize, size_t tableOffset) {
     if (file == nullptr) return false;
+    const ByteReader image(file, fileSize);
+    // A count of entries of at least 8 bytes each: {local count, code name}, then that many
+    // records {local index, local name}.
     uint32_t entries = 0;
-    if (!ReadU32(file, fileSize, tableOffset, entries)) return false;
-    size_t position = tableOffset + 4;
-    if (entries > (fileSize - position) / 8) return false;
+    std::string damage;
+    if (!image.Count(tableOffset, 8, &entries, &damage)) return false;
+    uint64_t position = tableOffset + 4;
     for (uint32_t e = 0; e < entries; ++e) {
         uint32_t localCount = 0, codeNameOffset = 0;
-        if (!ReadU32(file, fileSize, position, localCount) || !ReadU32(file, fileSize, position + 4, codeNameOffset))
-            return false;
+        if (!image.U32(position, &localCount) || !image.U32(position + 4, &codeNameOffset)) return false;
         position += 8;
-        if (localCount > (fileSize - position) / 8) return false;
+        if (!image.Contains(position, 8ull * localCount)) return false;
         auto* entry = new (std::nothrow) LocalsEntry;
         if (entry == nullptr) return false;
         entry->names = static_cast<char**>(MEM_ALLOC_CLEAR(sizeof(char*) * (localCount > 0 ? localCount : 1)));
-        bool ok = entry->names != nullptr && CopyName(file, fileSize, codeNameOffset, entry->codeName);
+        bool ok = entry->names != nullptr && CopyName(image, codeNameOffset, entry->codeName);
         for (uint32_t i = 0; ok && i < localCount; ++i) {
             uint32_t nameOffset = 0;
-            ok = ReadU32(file, fileSize, position + 4, nameOffset) &&
-                 CopyName(file, fileSize, nameOffset, entry->names[i]);
+            ok = image.U32(position + 4, &nameOffset) && CopyName(image, nameOffset, entry->names[i]);
             position += 8;
             if (ok) entry->count = static_cast<int32_t>(i + 1);
         }

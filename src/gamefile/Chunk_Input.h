@@ -1,8 +1,9 @@
 // What a chunk reader is handed, and the one shape every reader of a game file chunk has.
 //
-// A reader reads the body of `input.chunk` from `input.image`, every read checked against the
-// image. On failure it returns false and says in `error` what is wrong, without naming the chunk:
-// the chunk walk names it once ("<tag> chunk: <detail>"). Readers that tie several chunks
+// A reader reads the body of `input.chunk` from `input.image` through the one checked reader:
+// its records, and the lists in them, inside the body (Chunk_Body); the texts they name anywhere
+// in the image. On failure it returns false and says in `error` what is wrong, without naming
+// the chunk: the chunk walk names it once ("<tag> chunk: <detail>"). Readers that tie several chunks
 // together (strings, code, variables and functions, texture pages and their entries, objects,
 // rooms, timelines, the header and the options) keep what they read in the game being loaded,
 // `input.game`; every other reader needs nothing but the input.
@@ -39,4 +40,14 @@ using ChunkReader = bool (*)(const ChunkInput& input, std::string* error);
 inline bool Chunk_Refuse(std::string* error, std::string detail) {
     if (error != nullptr) *error = std::move(detail);
     return false;
+}
+
+// The chunk's body as a part of the image (ByteReader::Part). False, saying "runs past the end
+// of the game file", when the body does not lie inside the image.
+inline bool Chunk_Body(const ChunkInput& input, GameImage* body, std::string* error) {
+    if (!input.image.Contains(input.chunk.offset, input.chunk.length)) {
+        return Chunk_Refuse(error, "runs past the end of the game file");
+    }
+    *body = input.image.Part(input.chunk.offset, input.chunk.length);
+    return true;
 }

@@ -8,24 +8,6 @@
 #include <string>
 #include <unordered_map>
 
-namespace {
-
-// Offsets of a list chunk {count, count offsets}, the count checked against the chunk.
-bool ReadList(const ChunkInput& input, std::vector<uint32_t>* offsets, std::string* error) {
-    const GameImage& image = input.image;
-    const ChunkRange& chunk = input.chunk;
-    uint32_t count;
-    if (chunk.length < 4 || !image.U32(chunk.offset, &count)) return Chunk_Refuse(error, "too short for its count");
-    if (count > (chunk.length - 4) / 4) {
-        return Chunk_Refuse(error, "count " + std::to_string(count) + " runs past the chunk");
-    }
-    offsets->resize(count);
-    for (uint32_t i = 0; i < count; ++i) image.U32(chunk.offset + 4ull + 4ull * i, &(*offsets)[i]);
-    return true;
-}
-
-} // namespace
-
 bool Chunk_Fail(GameData& data, const char* tag, const std::string& detail) {
     if (data.error.empty()) data.error = std::string(tag) + " chunk: " + detail;
     g_ErrorConsole->Output("Game file error in chunk %s: %s\n", tag, detail.c_str());
@@ -52,16 +34,16 @@ bool Game_CheckContainer(const uint8_t* image, size_t size, std::string* error) 
 
 bool STRG_Load(const ChunkInput& input, std::string* error) {
     GameData& data = *input.game;
+    GameImage body;
     std::vector<uint32_t> records;
-    if (!ReadList(input, &records, error)) return false;
-    GameImage image = data.Image();
+    if (!Chunk_Body(input, &body, error) || !body.List(&records, error)) return false;
     data.strings.assign(records.size(), nullptr);
     for (size_t i = 0; i < records.size(); ++i) {
         if (records[i] == 0) continue;
         uint32_t length;
         uint64_t text = records[i] + 4ull;
-        if (!image.U32(records[i], &length) || !image.Contains(text, length + 1ull) || data.image[text + length] != 0) {
-            return Chunk_Refuse(error, "string " + std::to_string(i) + " lies outside the image");
+        if (!body.U32(records[i], &length) || !body.Contains(text, length + 1ull) || data.image[text + length] != 0) {
+            return Chunk_Refuse(error, "string " + std::to_string(i) + " lies outside the chunk");
         }
         data.strings[i] = reinterpret_cast<const char*>(data.image + text);
     }
@@ -70,8 +52,9 @@ bool STRG_Load(const ChunkInput& input, std::string* error) {
 
 bool CODE_Load(const ChunkInput& input, std::string* error) {
     GameData& data = *input.game;
+    GameImage body;
     std::vector<uint32_t> records;
-    if (!ReadList(input, &records, error)) return false;
+    if (!Chunk_Body(input, &body, error) || !body.List(&records, error)) return false;
     GameImage image = data.Image();
     const bool new_format = data.header.NewFormats();
     data.code.assign(records.size(), CodeEntry());
@@ -82,17 +65,17 @@ bool CODE_Load(const ChunkInput& input, std::string* error) {
         entry.record = at;
         uint32_t name;
         std::string which = "code entry " + std::to_string(i);
-        if (!image.Contains(at, new_format ? 20 : 8)) return Chunk_Refuse(error, which + " lies outside the image");
-        image.U32(at, &name);
-        image.U32(at + 4ull, &entry.length);
-        if (!image.Text(name, &entry.name)) return Chunk_Refuse(error, which + " has a name outside the image");
+        if (!body.Contains(at, new_format ? 20 : 8)) return Chunk_Refuse(error, which + " lies outside the chunk");
+        body.U32(at, &name);
+        body.U32(at + 4ull, &entry.length);
+        if (!body.Text(name, &entry.name)) return Chunk_Refuse(error, which + " has a name outside the image");
         uint64_t bytecode = at + 8ull;
         if (new_format) {
             int32_t relative;
-            image.U16(at + 8ull, &entry.locals);
-            image.U16(at + 10ull, &entry.arguments);
-            image.I32(at + 12ull, &relative);
-            image.U32(at + 16ull, &entry.block_offset);
+            body.U16(at + 8ull, &entry.locals);
+            body.U16(at + 10ull, &entry.arguments);
+            body.I32(at + 12ull, &relative);
+            body.U32(at + 16ull, &entry.block_offset);
             int64_t start = static_cast<int64_t>(at) + 12 + relative;
             if (start < 0) return Chunk_Refuse(error, which + " has its bytecode before the image");
             bytecode = static_cast<uint64_t>(start);
@@ -114,12 +97,12 @@ bool CODE_Load(const ChunkInput& input, std::string* error) {
 bool TPAG_Load(const ChunkInput& input, std::string* error) {
     GameData& data = *input.game;
     const ChunkRange& chunk = input.chunk;
+    GameImage body;
     std::vector<uint32_t> entries;
-    if (!ReadList(input, &entries, error)) return false;
-    GameImage image = data.Image();
+    if (!Chunk_Body(input, &body, error) || !body.List(&entries, error)) return false;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i] != 0 && !image.Contains(entries[i], 22)) {
-            return Chunk_Refuse(error, "entry " + std::to_string(i) + " lies outside the image");
+        if (entries[i] != 0 && !body.Contains(entries[i], 22)) {
+            return Chunk_Refuse(error, "entry " + std::to_string(i) + " lies outside the chunk");
         }
     }
     data.page_entries = std::move(entries);
@@ -131,9 +114,9 @@ bool TPAG_Load(const ChunkInput& input, std::string* error) {
 bool Texture_LoadPages(const ChunkInput& input, std::string* error) {
     GameData& data = *input.game;
     const ChunkRange& chunk = input.chunk;
+    GameImage body;
     std::vector<uint32_t> records;
-    if (!ReadList(input, &records, error)) return false;
-    GameImage image = data.Image();
+    if (!Chunk_Body(input, &body, error) || !body.List(&records, error)) return false;
     const bool version2 = data.header.Version2Mode();
     data.pages.assign(records.size(), TexturePageRecord());
     // Pages over the same image bytes would be the same pixels: they share the first one's
@@ -144,10 +127,10 @@ bool Texture_LoadPages(const ChunkInput& input, std::string* error) {
         uint32_t at = records[i];
         std::string which = "page " + std::to_string(i);
         if (at == 0) continue;
-        if (!image.Contains(at, version2 ? 12 : 8)) return Chunk_Refuse(error, which + " lies outside the image");
-        image.U32(at, &page.flags);
-        if (version2) image.I32(at + 4ull, &page.extra);
-        image.U32(at + (version2 ? 8ull : 4ull), &page.data);
+        if (!body.Contains(at, version2 ? 12 : 8)) return Chunk_Refuse(error, which + " lies outside the chunk");
+        body.U32(at, &page.flags);
+        if (version2) body.I32(at + 4ull, &page.extra);
+        body.U32(at + (version2 ? 8ull : 4ull), &page.data);
         if (page.data == 0 || page.data >= data.size) {
             return Chunk_Refuse(error, which + " has its image data outside the file");
         }

@@ -13,9 +13,9 @@ constexpr int32_t kMaxSubEvent = 99999;
 // Event types an object can hold; lists for further types are not read.
 constexpr uint32_t kEventTypes = 15;
 
-// Reads the words of one record that is known to lie inside the image.
+// Reads the words of one record that is known to lie inside its chunk.
 struct Words {
-    const GameImage& image;
+    const ByteReader& image;
     uint64_t base;
 
     uint32_t U(uint32_t word) const {
@@ -31,26 +31,23 @@ struct Words {
     }
 };
 
-// A list {count, count offsets} anywhere in the image; offset 0 is an empty list.
-bool ReadList(const GameImage& image, uint32_t at, std::vector<uint32_t>* offsets) {
-    offsets->clear();
-    if (at == 0) return true;
-    uint32_t count;
-    if (!image.U32(at, &count)) return false;
-    if (count > (image.Size() - at - 4) / 4) return false;
-    offsets->resize(count);
-    for (uint32_t i = 0; i < count; ++i) image.U32(at + 4ull + 4ull * i, &(*offsets)[i]);
-    return true;
+// The list a record names (0: none), refused with `what` before the damaged-list text.
+bool ReadList(const ByteReader& body, uint32_t at, const std::string& what, std::vector<uint32_t>* offsets,
+              std::string* error) {
+    if (body.OptionalList(at, offsets, error)) return true;
+    *error = what + ": " + *error;
+    return false;
 }
 
 // Event record {sub-event, action count, action offsets}; the handler takes the code id (word 8)
 // of its first 14-word action.
-bool ReadEvent(const GameImage& image, uint32_t at, EventRecord* event, std::string* error) {
+bool ReadEvent(const ByteReader& image, uint32_t at, EventRecord* event, std::string* error) {
     std::vector<uint32_t> actions;
-    if (!image.Contains(at, 8) || !ReadList(image, at + 4, &actions)) {
-        *error = "event record outside the image";
+    if (!image.Contains(at, 8)) {
+        *error = "event record outside the chunk";
         return false;
     }
+    if (!ReadList(image, at + 4, "action list", &actions, error)) return false;
     event->record = at;
     image.I32(at, &event->sub);
     if (event->sub < 0 || event->sub > kMaxSubEvent) {
@@ -60,7 +57,7 @@ bool ReadEvent(const GameImage& image, uint32_t at, EventRecord* event, std::str
     event->action_count = static_cast<uint32_t>(actions.size());
     for (uint32_t action : actions) {
         if (!image.Contains(action, 14 * 4)) {
-            *error = "action outside the image";
+            *error = "action outside the chunk";
             return false;
         }
     }
@@ -69,10 +66,10 @@ bool ReadEvent(const GameImage& image, uint32_t at, EventRecord* event, std::str
     return true;
 }
 
-bool ReadObject(const GameImage& image, uint32_t at, int version, ObjectRecord* object, std::string* error) {
+bool ReadObject(const ByteReader& image, uint32_t at, int version, ObjectRecord* object, std::string* error) {
     const uint32_t fixed_words = version >= 9 ? 20 : version >= 6 ? 17 : 8;
     if (!image.Contains(at, 4ull * fixed_words)) {
-        *error = "record outside the image";
+        *error = "record outside the chunk";
         return false;
     }
     Words w{image, at};
@@ -113,7 +110,7 @@ bool ReadObject(const GameImage& image, uint32_t at, int version, ObjectRecord* 
             next = 20;
         }
         if (!image.Contains(at + 4ull * next, 8ull * points)) {
-            *error = "point count " + std::to_string(points) + " runs past the image";
+            *error = "point count " + std::to_string(points) + " runs past the chunk";
             return false;
         }
         object->points.resize(2ull * points);
@@ -121,17 +118,10 @@ bool ReadObject(const GameImage& image, uint32_t at, int version, ObjectRecord* 
         next += 2 * points;
     }
     std::vector<uint32_t> lists;
-    if (!ReadList(image, static_cast<uint32_t>(at + 4ull * next), &lists)) {
-        *error = "event lists outside the image";
-        return false;
-    }
+    if (!ReadList(image, static_cast<uint32_t>(at + 4ull * next), "event lists", &lists, error)) return false;
     for (uint32_t type = 0; type < lists.size() && type < kEventTypes; ++type) {
         std::vector<uint32_t> records;
-        if (lists[type] == 0) continue;
-        if (!ReadList(image, lists[type], &records)) {
-            *error = "event list " + std::to_string(type) + " outside the image";
-            return false;
-        }
+        if (!ReadList(image, lists[type], "event list " + std::to_string(type), &records, error)) return false;
         for (uint32_t record : records) {
             EventRecord event;
             event.type = static_cast<int32_t>(type);
@@ -142,30 +132,30 @@ bool ReadObject(const GameImage& image, uint32_t at, int version, ObjectRecord* 
     return true;
 }
 
-bool ReadRoomLists(const GameImage& image, Words w, RoomRecord* room, std::string* error) {
+bool ReadRoomLists(const ByteReader& image, Words w, RoomRecord* room, std::string* error) {
     std::vector<uint32_t> entries;
-    if (!ReadList(image, w.U(10), &entries)) return *error = "background list outside the image", false;
+    if (!ReadList(image, w.U(10), "background list", &entries, error)) return false;
     for (uint32_t at : entries) {
-        if (!image.Contains(at, 40)) return *error = "background outside the image", false;
+        if (!image.Contains(at, 40)) return *error = "background outside the chunk", false;
         Words b{image, at};
         room->backgrounds.push_back({b.I(0), b.I(1), b.I(2), b.I(3), b.I(4), b.I(5), b.I(6), b.I(7), b.I(8), b.I(9)});
     }
-    if (!ReadList(image, w.U(11), &entries)) return *error = "view list outside the image", false;
+    if (!ReadList(image, w.U(11), "view list", &entries, error)) return false;
     for (uint32_t at : entries) {
-        if (!image.Contains(at, 56)) return *error = "view outside the image", false;
+        if (!image.Contains(at, 56)) return *error = "view outside the chunk", false;
         Words v{image, at};
         room->views.push_back({v.I(0), v.I(1), v.I(2), v.I(3), v.I(4), v.I(5), v.I(6), v.I(7), v.I(8), v.I(9), v.I(10),
                                v.I(11), v.I(12), v.I(13)});
     }
-    if (!ReadList(image, w.U(12), &entries)) return *error = "instance list outside the image", false;
+    if (!ReadList(image, w.U(12), "instance list", &entries, error)) return false;
     for (uint32_t at : entries) {
-        if (!image.Contains(at, 40)) return *error = "instance definition outside the image", false;
+        if (!image.Contains(at, 40)) return *error = "instance definition outside the chunk", false;
         Words d{image, at};
         room->instances.push_back({at, d.I(0), d.I(1), d.I(2), d.I(3), d.I(4), d.F(5), d.F(6), d.U(7), d.F(8), d.I(9)});
     }
-    if (!ReadList(image, w.U(13), &entries)) return *error = "tile list outside the image", false;
+    if (!ReadList(image, w.U(13), "tile list", &entries, error)) return false;
     for (uint32_t at : entries) {
-        if (!image.Contains(at, 48)) return *error = "tile definition outside the image", false;
+        if (!image.Contains(at, 48)) return *error = "tile definition outside the chunk", false;
         Words t{image, at};
         room->tiles.push_back(
             {at, t.I(0), t.I(1), t.I(2), t.I(3), t.I(4), t.I(5), t.I(6), t.I(7), t.I(8), t.F(9), t.F(10), t.U(11)});
@@ -173,8 +163,8 @@ bool ReadRoomLists(const GameImage& image, Words w, RoomRecord* room, std::strin
     return true;
 }
 
-bool ReadRoom(const GameImage& image, uint32_t at, int header_version, RoomRecord* room, std::string* error) {
-    if (!image.Contains(at, 88)) return *error = "record outside the image", false;
+bool ReadRoom(const ByteReader& image, uint32_t at, int header_version, RoomRecord* room, std::string* error) {
+    if (!image.Contains(at, 88)) return *error = "record outside the chunk", false;
     Words w{image, at};
     room->present = true;
     room->record = at;
@@ -197,10 +187,10 @@ bool ReadRoom(const GameImage& image, uint32_t at, int header_version, RoomRecor
         room->pixels_to_metres = w.F(21);
     }
     if (room->version >= 2) {
-        if (!image.Contains(at, 92)) return *error = "record outside the image", false;
+        if (!image.Contains(at, 92)) return *error = "record outside the chunk", false;
         room->layers = w.U(22);
         if (room->layers != 0 && !image.Contains(room->layers, 4))
-            return *error = "layer list outside the image", false;
+            return *error = "layer list outside the chunk", false;
     }
     return ReadRoomLists(image, w, room, error);
 }
@@ -212,12 +202,9 @@ std::string Which(const char* kind, size_t index) {
 } // namespace
 
 bool Object_ReadChunk(const ChunkInput& input, std::vector<ObjectRecord>* objects, std::string* error) {
-    const GameImage& image = input.image;
-    const ChunkRange& chunk = input.chunk;
+    GameImage image;
     std::vector<uint32_t> records;
-    if (!ReadList(image, chunk.offset, &records) || chunk.length < 4 + 4ull * records.size()) {
-        return Chunk_Refuse(error, "object count runs past the chunk");
-    }
+    if (!Chunk_Body(input, &image, error) || !image.List(&records, error)) return false;
     objects->assign(records.size(), ObjectRecord());
     const int version = input.header_version;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -230,12 +217,9 @@ bool Object_ReadChunk(const ChunkInput& input, std::vector<ObjectRecord>* object
 }
 
 bool Room_ReadChunk(const ChunkInput& input, std::vector<RoomRecord>* rooms, std::string* error) {
-    const GameImage& image = input.image;
-    const ChunkRange& chunk = input.chunk;
+    GameImage image;
     std::vector<uint32_t> records;
-    if (!ReadList(image, chunk.offset, &records) || chunk.length < 4 + 4ull * records.size()) {
-        return Chunk_Refuse(error, "room count runs past the chunk");
-    }
+    if (!Chunk_Body(input, &image, error) || !image.List(&records, error)) return false;
     rooms->assign(records.size(), RoomRecord());
     const int version = input.header_version;
     for (size_t i = 0; i < records.size(); ++i) {
@@ -248,24 +232,21 @@ bool Room_ReadChunk(const ChunkInput& input, std::vector<RoomRecord>* rooms, std
 }
 
 bool TimeLine_ReadChunk(const ChunkInput& input, std::vector<TimelineRecord>* timelines, std::string* error) {
-    const GameImage& image = input.image;
-    const ChunkRange& chunk = input.chunk;
+    GameImage image;
     std::vector<uint32_t> records;
-    if (!ReadList(image, chunk.offset, &records) || chunk.length < 4 + 4ull * records.size()) {
-        return Chunk_Refuse(error, "timeline count runs past the chunk");
-    }
+    if (!Chunk_Body(input, &image, error) || !image.List(&records, error)) return false;
     timelines->assign(records.size(), TimelineRecord());
     for (size_t i = 0; i < records.size(); ++i) {
         uint32_t at = records[i];
         if (at == 0) continue;
         TimelineRecord& timeline = (*timelines)[i];
         uint32_t name, count;
-        if (!image.U32(at, &name) || !image.U32(at + 4ull, &count) || !image.Text(name, &timeline.name)) {
-            return Chunk_Refuse(error, Which("timeline", i) + "record outside the image");
+        std::string what;
+        if (!image.U32(at, &name) || !image.Text(name, &timeline.name)) {
+            return Chunk_Refuse(error, Which("timeline", i) + "record outside the chunk");
         }
-        if (!image.Contains(at + 8ull, 8ull * count)) {
-            return Chunk_Refuse(error, Which("timeline", i) + "moment count runs past the image");
-        }
+        // The moments {time, event record offset} follow their count.
+        if (!image.Count(at + 4ull, 8, &count, &what)) return Chunk_Refuse(error, Which("timeline", i) + what);
         timeline.present = true;
         timeline.moments.resize(count);
         for (uint32_t m = 0; m < count; ++m) {
@@ -273,7 +254,6 @@ bool TimeLine_ReadChunk(const ChunkInput& input, std::vector<TimelineRecord>* ti
             uint32_t event;
             image.I32(at + 8ull + 8ull * m, &moment.time);
             image.U32(at + 12ull + 8ull * m, &event);
-            std::string what;
             if (!ReadEvent(image, event, &moment.event, &what)) {
                 return Chunk_Refuse(error, Which("timeline", i) + what);
             }

@@ -3,6 +3,8 @@
 #include "gamefile/Chunk_Readers.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,32 +23,24 @@ uint32_t RoomOrderWord(int version) {
 
 class HeaderReader {
 public:
-    HeaderReader(const GameImage& image, const ChunkRange& chunk) : image_(image), chunk_(chunk) {}
+    explicit HeaderReader(const ByteReader& chunk) : chunk_(chunk) {}
 
-    bool Word(uint32_t index, uint32_t* out) const {
-        if (4ull * index + 4 > chunk_.length) return false;
-        return image_.U32(chunk_.offset + 4ull * index, out);
-    }
-    bool Int(uint32_t index, int32_t* out) const {
-        uint32_t value;
-        if (!Word(index, &value)) return false;
-        *out = static_cast<int32_t>(value);
-        return true;
-    }
-    bool Long(uint32_t index, uint64_t* out) const {
-        uint32_t low, high;
-        if (!Word(index, &low) || !Word(index + 1, &high)) return false;
-        *out = static_cast<uint64_t>(high) << 32 | low;
-        return true;
-    }
+    bool Word(uint32_t index, uint32_t* out) const { return chunk_.U32(At(index), out); }
+    bool Int(uint32_t index, int32_t* out) const { return chunk_.I32(At(index), out); }
+    bool Long(uint32_t index, uint64_t* out) const { return chunk_.U64(At(index), out); }
     bool Text(uint32_t index, const char** out) const {
         uint32_t offset;
-        return Word(index, &offset) && image_.Text(offset, out);
+        return Word(index, &offset) && chunk_.Text(offset, out);
+    }
+    // The list {count, that many words} starting at word `index`.
+    bool Words(uint32_t index, std::vector<uint32_t>* out, std::string* error) const {
+        return chunk_.Words(At(index), out, error);
     }
 
 private:
-    const GameImage& image_;
-    const ChunkRange& chunk_;
+    uint64_t At(uint32_t index) const { return chunk_.Begin() + 4ull * index; }
+
+    ByteReader chunk_;
 };
 
 } // namespace
@@ -57,7 +51,7 @@ bool GameHeader_WindowSizeFits(int32_t width, int32_t height) {
 
 bool Code_ReadHeader(const ChunkInput& input, std::string* error) {
     const ChunkRange& chunk = input.chunk;
-    HeaderReader read(input.image, chunk);
+    const HeaderReader read(input.image.Part(chunk.offset, chunk.length));
     GameHeader h;
     std::memcpy(h.tag, chunk.tag, sizeof h.tag);
     uint32_t word0;
@@ -93,18 +87,15 @@ bool Code_ReadHeader(const ChunkInput& input, std::string* error) {
         return false;
     }
 
-    uint32_t order_word = RoomOrderWord(v);
-    uint32_t count;
-    if (!read.Word(order_word, &count)) {
-        *error = "room order missing";
+    const uint32_t order_word = RoomOrderWord(v);
+    std::vector<uint32_t> order;
+    std::string damage;
+    if (!read.Words(order_word, &order, &damage)) {
+        *error = "room order: " + damage;
         return false;
     }
-    if (count > chunk.length / 4 - order_word - 1) {
-        *error = "room order count " + std::to_string(count) + " runs past the chunk";
-        return false;
-    }
-    h.room_order.resize(count);
-    for (uint32_t i = 0; i < count; ++i) read.Int(order_word + 1 + i, &h.room_order[i]);
+    h.room_order.assign(order.begin(), order.end());
+    const auto count = static_cast<uint32_t>(order.size());
 
     if (h.Version2Mode() && v >= 14) {
         uint32_t speed_word = order_word + 1 + count + 10;

@@ -144,11 +144,12 @@ bool Options_Load(const ChunkInput& input, std::string* error) {
     }
     if (input.in_a_window) options.flags &= ~OPTION_FULL_SCREEN;
 
+    // The constants: a count, then that many pairs {name, value}.
     uint32_t count;
-    image.U32(offset + constants_at, &count);
-    uint64_t pairs_at = offset + constants_at + 4ull;
-    if (count > (length - constants_at - 4) / 8) {
-        return Chunk_Refuse(error, "constant count " + std::to_string(count) + " runs past the chunk");
+    std::string damage;
+    const uint64_t pairs_at = offset + constants_at + 4ull;
+    if (!image.Part(offset, length).Count(offset + constants_at, 8, &count, &damage)) {
+        return Chunk_Refuse(error, "constants: " + damage);
     }
     options.constants.clear();
     for (uint32_t i = 0; i < count; ++i) {

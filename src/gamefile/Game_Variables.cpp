@@ -141,10 +141,10 @@ bool FUNC_Load(const ChunkInput& input, std::string* error) {
     uint64_t at = chunk.offset;
     uint32_t count = chunk.length / 12;
     if (data.header.NewFormats()) {
-        if (chunk.length < 4) return Chunk_Refuse(error, "too short for its count");
-        image.U32(at, &count);
-        if (count > (chunk.length - 4) / 12) {
-            return Chunk_Refuse(error, "function count " + std::to_string(count) + " runs past the chunk");
+        // A count, then that many 12-byte records.
+        std::string damage;
+        if (!image.Part(chunk.offset, chunk.length).Count(at, 12, &count, &damage)) {
+            return Chunk_Refuse(error, "functions: " + damage);
         }
         at += 4;
     }

@@ -1,5 +1,7 @@
 #include "gfx/GR_ImageDecode.h"
 
+#include "core/Byte_Reader.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -7,13 +9,6 @@
 #include <cstring>
 
 namespace {
-
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t ReadU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 // ---- PNG ----
 
@@ -119,15 +114,14 @@ struct DdsLayout {
 };
 
 bool ReadDdsLayout(const uint8_t* data, size_t size, DdsLayout* layout) {
-    if (size < kDdsHeaderSize || std::memcmp(data, "DDS ", 4) != 0 || ReadU32(data + 4) != 124) return false;
-    layout->height = ReadU32(data + 12);
-    layout->width = ReadU32(data + 16);
-    layout->mips = ReadU32(data + 28);
-    if (ReadU32(data + 76) != 32) return false;
-    layout->pixelFlags = ReadU32(data + 80);
-    layout->fourCC = ReadU32(data + 84);
-    layout->bits = ReadU32(data + 88);
-    for (int i = 0; i < 4; ++i) layout->masks[i] = ReadU32(data + 92 + 4 * i);
+    if (size < kDdsHeaderSize || std::memcmp(data, "DDS ", 4) != 0) return false;
+    const ByteReader header(data, kDdsHeaderSize);
+    uint32_t headerSize = 0, pixelFormatSize = 0;
+    bool read = header.U32(4, &headerSize) && header.U32(12, &layout->height) && header.U32(16, &layout->width) &&
+                header.U32(28, &layout->mips) && header.U32(76, &pixelFormatSize) &&
+                header.U32(80, &layout->pixelFlags) && header.U32(84, &layout->fourCC) && header.U32(88, &layout->bits);
+    for (int i = 0; i < 4; ++i) read = read && header.U32(92 + 4 * i, &layout->masks[i]);
+    if (!read || headerSize != 124 || pixelFormatSize != 32) return false;
     return layout->width > 0 && layout->height > 0 && layout->width <= uint32_t(kImageMaxSide) &&
            layout->height <= uint32_t(kImageMaxSide);
 }
@@ -141,7 +135,12 @@ void Colour565(uint16_t colour, uint8_t* bgr) {
 // The colour half of a block: 4 colours from two end points (3 and transparent black in DXT1's
 // second mode), 2-bit indices.
 void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint8_t* out) {
-    uint16_t c0 = ReadU16(block), c1 = ReadU16(block + 2);
+    const ByteReader bytes(block, 8);
+    uint16_t c0 = 0, c1 = 0;
+    uint32_t indices = 0;
+    bytes.U16(0, &c0);
+    bytes.U16(2, &c1);
+    bytes.U32(4, &indices);
     uint8_t palette[4][4] = {};
     Colour565(c0, palette[0]);
     Colour565(c1, palette[1]);
@@ -157,7 +156,6 @@ void DecodeColourBlock(const uint8_t* block, bool allowThreeColour, uint8_t* out
         palette[2][3] = 255;
         // palette[3] stays transparent black
     }
-    uint32_t indices = ReadU32(block + 4);
     for (int pixel = 0; pixel < 16; ++pixel) std::memcpy(out + pixel * 4, palette[(indices >> (2 * pixel)) & 3], 4);
 }
 
@@ -315,8 +313,10 @@ bool GR_DecodeDDS(const uint8_t* data, size_t size, SDecodedImage* out) {
             return uint8_t(((pixel & mask) >> shift) * 255u / max);
         };
         bool alpha = (layout.pixelFlags & kPixelAlpha) != 0;
+        const ByteReader source(body, available);
         for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
-            uint32_t pixel = ReadU32(body + i * 4);
+            uint32_t pixel = 0;
+            source.U32(i * 4, &pixel);
             pixels[i * 4 + 0] = extract(pixel, layout.masks[2]);
             pixels[i * 4 + 1] = extract(pixel, layout.masks[1]);
             pixels[i * 4 + 2] = extract(pixel, layout.masks[0]);

@@ -27,58 +27,31 @@ SShaderCurrent g_Current;
 
 constexpr char kInvalidShader[] = "Invalid shader";
 
-// The game file image as the reader sees it: every read is checked against its end.
-class ShaderImage {
-public:
-    ShaderImage(const uint8_t* image, size_t size) : m_image(image), m_size(size) {}
-    bool Word(uint64_t offset, uint32_t* out) const {
-        if (offset > m_size || m_size - offset < 4) return false;
-        std::memcpy(out, m_image + offset, 4);
-        return true;
-    }
-    // The zero-terminated text at an offset; "" for offset 0; false when it leaves the image.
-    bool Text(uint32_t offset, const char** out) const {
-        if (offset == 0) {
-            *out = nullptr;
-            return true;
-        }
-        if (offset >= m_size || !std::memchr(m_image + offset, 0, m_size - offset)) return false;
-        *out = reinterpret_cast<const char*>(m_image + offset);
-        return true;
-    }
-    bool Block(uint32_t offset, uint32_t size, const uint8_t** out) const {
-        if (offset == 0) {
-            *out = nullptr;
-            return true;
-        }
-        if (offset > m_size || size > m_size - offset) return false;
-        *out = m_image + offset;
-        return true;
-    }
+// A blob of a shader entry, inside the chunk; offset 0 is none.
+bool ReadBlob(const ByteReader& chunk, uint32_t offset, uint32_t size, const uint8_t** out) {
+    *out = nullptr;
+    return offset == 0 || chunk.Block(offset, size, out);
+}
 
-private:
-    const uint8_t* m_image;
-    size_t m_size;
-};
-
-// Fills a record from the entry at `at`; false when any part of the entry leaves the image.
-bool ReadEntry(const ShaderImage& image, uint64_t at, SShader* shader) {
+// Fills a record from the entry at `at`; false when any part of the entry leaves the chunk or
+// names a text outside the image.
+bool ReadEntry(const ByteReader& chunk, uint64_t at, SShader* shader) {
     uint32_t word = 0;
-    auto read = [&](uint64_t index, uint32_t* out) { return image.Word(at + index * 4, out); };
+    auto read = [&](uint64_t index, uint32_t* out) { return chunk.U32(at + index * 4, out); };
     if (!read(0, &word)) return false;
     const char* name = nullptr;
-    if (!image.Text(word, &name)) return false;
+    if (!chunk.Text(word, &name)) return false;
     shader->name = name ? name : "";
     if (!read(1, &word)) return false;
     const bool extended = (word & 0x80000000u) != 0;
     shader->kind = int32_t(word & 0x7FFFFFFFu);
     for (int32_t i = 0; i < kShaderSourceCount; ++i)
-        if (!read(2 + uint64_t(i), &word) || !image.Text(word, &shader->sources[i])) return false;
+        if (!read(2 + uint64_t(i), &word) || !chunk.Text(word, &shader->sources[i])) return false;
     uint32_t count = 0;
     if (!read(10, &count)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         const char* attribute = nullptr;
-        if (!read(11 + uint64_t(i), &word) || !image.Text(word, &attribute)) return false;
+        if (!read(11 + uint64_t(i), &word) || !chunk.Text(word, &attribute)) return false;
         shader->attributes.push_back(attribute ? attribute : "");
     }
     if (!extended) return true;
@@ -89,14 +62,14 @@ bool ReadEntry(const ShaderImage& image, uint64_t at, SShader* shader) {
         for (uint64_t i = 0; i < 4; ++i) {
             uint32_t offset = 0, size = 0;
             if (!read(12 + n + i * 2, &offset) || !read(13 + n + i * 2, &size)) return false;
-            if (!image.Block(offset, size, &shader->blobs[i])) return false;
+            if (!ReadBlob(chunk, offset, size, &shader->blobs[i])) return false;
             shader->blobSizes[i] = shader->blobs[i] ? size : 0;
         }
     }
     if (version >= 2) {
         for (uint64_t i = 0; i < 2; ++i) {
             uint32_t offset = 0;
-            if (!read(20 + n + i * 2, &offset) || !image.Block(offset, 0, &shader->further[i])) return false;
+            if (!read(20 + n + i * 2, &offset) || !ReadBlob(chunk, offset, 0, &shader->further[i])) return false;
         }
     }
     return true;
@@ -149,30 +122,30 @@ void Shader_ReleaseNative() {
     g_Shaders.ForEach([](int32_t, SShader& shader) { FreeNative(&shader); });
 }
 
-static bool ReadShaderChunk(const uint8_t* image, size_t size, size_t chunkOffset, size_t chunkSize) {
+bool Shader_Load(const ChunkInput& input, std::string*) {
     Shader_FreeAll();
-    if (!image || chunkOffset > size || chunkSize > size - chunkOffset || chunkSize < 4) return true;
-    const ShaderImage view(image, size);
+    GameImage chunk;
+    if (!Chunk_Body(input, &chunk, nullptr)) return true;
+    // A damaged list loads the shaders of the offsets that fit the chunk; an offset outside it
+    // is a shader that cannot be read.
+    const uint64_t list = input.chunk.offset;
     uint32_t count = 0;
-    view.Word(chunkOffset, &count);
-    const uint64_t fits = (chunkSize - 4) / 4;
-    if (count > fits) {
-        g_DebugConsole->Output("SHDR: %u shaders listed, %u fit the chunk\n", count, uint32_t(fits));
-        count = uint32_t(fits);
-    }
+    std::string damage;
+    if (!chunk.Count(list, 4, &count, &damage)) g_DebugConsole->Output("SHDR: %s\n", damage.c_str());
     // The chunk's programs are translated within one budget of time and text: a chunk of hostile
     // programs still loads in bounded time, its programs past the budget refused.
     const gfx::HLSLTranslationBudget budget;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
-        view.Word(chunkOffset + 4 + uint64_t(i) * 4, &offset);
+        const bool listed = chunk.ListEntry(list, i, &offset, &damage);
+        if (!listed) g_DebugConsole->Output("SHDR: %s\n", damage.c_str());
         if (offset == 0) {
             g_Shaders.Append(nullptr, nullptr); // an empty slot keeps the later ids
             continue;
         }
         auto shader = std::make_unique<SShader>();
         shader->index = g_Shaders.Count();
-        const bool read = ReadEntry(view, offset, shader.get());
+        const bool read = listed && ReadEntry(chunk, offset, shader.get());
         if (!read) {
             SShader bad;
             bad.index = shader->index;
@@ -188,10 +161,6 @@ static bool ReadShaderChunk(const uint8_t* image, size_t size, size_t chunkOffse
         }
     }
     return true;
-}
-
-bool Shader_Load(const ChunkInput& input, std::string*) {
-    return ReadShaderChunk(input.image.Data(), input.image.Size(), input.chunk.offset, input.chunk.length);
 }
 
 int32_t Shader_Count() {

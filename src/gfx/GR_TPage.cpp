@@ -59,10 +59,6 @@ TPageEntry* EntryAt(uint8_t* image, size_t size, uint32_t offset) {
     return reinterpret_cast<TPageEntry*>(image + offset);
 }
 
-uint32_t TPageReadU32(const uint8_t* at) {
-    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
-}
-
 } // namespace
 
 // --- texture ids -------------------------------------------------------------------------------
@@ -292,32 +288,25 @@ TextureValue GR_TextureValue_ResolveOrError(int64_t value) {
 
 bool EmbeddedImage_Load(const ChunkInput& input, std::string* error) {
     EmbeddedImage_Clear();
-    uint8_t* image = input.image.Data();
-    const size_t size = input.image.Size();
-    const size_t chunk_offset = input.chunk.offset, chunk_size = input.chunk.length;
-    if (!image || chunk_offset > size || chunk_size > size - chunk_offset) {
-        return Chunk_Refuse(error, "runs past the end of the game file");
-    }
-    if (chunk_size < 8) return Chunk_Refuse(error, "too short for its version and count");
-    const uint8_t* body = image + chunk_offset;
-    if (TPageReadU32(body) != 1)
-        return Chunk_Refuse(error, "version " + std::to_string(TPageReadU32(body)) + " is not 1");
-    uint32_t count = TPageReadU32(body + 4);
-    if (count > (chunk_size - 8) / 8)
-        return Chunk_Refuse(error, "count " + std::to_string(count) + " runs past the chunk");
+    GameImage chunk;
+    if (!Chunk_Body(input, &chunk, error)) return false;
+    const uint64_t body = input.chunk.offset;
+    uint32_t version = 0, count = 0;
+    if (!chunk.U32(body, &version)) return Chunk_Refuse(error, "too short for its version and count");
+    if (version != 1) return Chunk_Refuse(error, "version " + std::to_string(version) + " is not 1");
+    // The count, then that many pairs {name, page entry}.
+    if (!chunk.Count(body + 4, 8, &count, error)) return false;
     std::vector<SEmbeddedImage> images(count);
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t name = TPageReadU32(body + 8 + size_t(i) * 8);
-        uint32_t entry = TPageReadU32(body + 12 + size_t(i) * 8);
-        if (name != 0) {
-            if (name >= size || !std::memchr(image + name, 0, size - name)) {
-                return Chunk_Refuse(error, "image " + std::to_string(i) +
-                                               ": name offset does not name a text in the game file");
-            }
-            images[i].name = reinterpret_cast<const char*>(image + name);
+        uint32_t name = 0, entry = 0;
+        chunk.U32(body + 8 + 8ull * i, &name);
+        chunk.U32(body + 12 + 8ull * i, &entry);
+        if (!chunk.Text(name, &images[i].name)) {
+            return Chunk_Refuse(error,
+                                "image " + std::to_string(i) + ": name offset does not name a text in the game file");
         }
         if (entry != 0) {
-            images[i].entry = EntryAt(image, size, entry);
+            images[i].entry = EntryAt(chunk.Data(), chunk.Size(), entry);
             if (!images[i].entry) {
                 return Chunk_Refuse(error, "image " + std::to_string(i) + ": page entry offset " +
                                                std::to_string(entry) + " does not hold an entry");

@@ -2,6 +2,7 @@
 
 #include "gfx/GR_FrameStats.h"
 
+#include "core/Byte_Reader.h"
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "gfx/GR_Batch.h"
@@ -239,11 +240,9 @@ STexture* GR_Tex_Create(int32_t width, int32_t height, uint32_t options, int32_t
 
 bool GR_Tex_ConvertRawBlock(uint8_t* data, size_t size, int32_t* width, int32_t* height, int32_t* pixelKind) {
     if (!data || size < 16 || std::memcmp(data, "RAW ", 4) != 0) return false;
-    auto read = [data](size_t offset) {
-        return uint32_t(data[offset]) | uint32_t(data[offset + 1]) << 8 | uint32_t(data[offset + 2]) << 16 |
-               uint32_t(data[offset + 3]) << 24;
-    };
-    uint32_t w = read(4), h = read(8), kind = read(12);
+    const ByteReader header(data, 16);
+    uint32_t w = 0, h = 0, kind = 0;
+    if (!header.U32(4, &w) || !header.U32(8, &h) || !header.U32(12, &kind)) return false;
     if (kind > 1 || w == 0 || h == 0 || w > uint32_t(kImageMaxSide) || h > uint32_t(kImageMaxSide)) return false;
     size_t bytes = size_t(w) * size_t(h) * (kind == 0 ? 4u : 2u);
     if (bytes > size - 16) return false;

@@ -1,6 +1,9 @@
 #include "gfx/Image_Table.h"
 
+#include "core/Byte_Reader.h"
+
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -12,24 +15,22 @@ struct Registered {
 
 Registered g_table;
 
-uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 } // namespace
 
 bool GR_BuiltinImages_Set(const uint8_t* table, size_t table_size) {
     g_table = Registered{};
-    if (table == nullptr || table_size < 4) return false;
-    const uint64_t count = Read32(table);
-    if (4 + count * 8 > table_size) return false;
-    uint64_t end = 4 + count * 8;
+    const ByteReader bytes(table, table_size);
+    // A count, then that many pairs {size, offset}.
+    uint32_t count = 0;
+    std::string damage;
+    if (!bytes.Count(0, 8, &count, &damage)) return false;
+    uint64_t end = 4 + uint64_t(count) * 8;
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t size = Read32(table + 4 + i * 8);
-        const uint64_t offset = Read32(table + 8 + i * 8);
-        if (offset + size > table_size) return false;
-        if (offset + size > end) end = offset + size;
+        uint32_t size = 0, offset = 0;
+        bytes.U32(4 + i * 8, &size);
+        bytes.U32(8 + i * 8, &offset);
+        if (!bytes.Contains(offset, size)) return false;
+        if (uint64_t(offset) + size > end) end = uint64_t(offset) + size;
     }
     g_table.start = table;
     g_table.extent = end;
@@ -45,8 +46,11 @@ bool GR_BuiltinImages_Get(uint32_t n, const uint8_t** data, uint32_t* size) {
     *data = nullptr;
     *size = 0;
     if (n >= g_table.count) return false;
-    *size = Read32(g_table.start + 4 + static_cast<size_t>(n) * 8);
-    *data = g_table.start + Read32(g_table.start + 8 + static_cast<size_t>(n) * 8);
+    const ByteReader bytes(g_table.start, g_table.extent);
+    uint32_t offset = 0;
+    bytes.U32(4 + uint64_t(n) * 8, size);
+    bytes.U32(8 + uint64_t(n) * 8, &offset);
+    *data = g_table.start + offset;
     return true;
 }
 

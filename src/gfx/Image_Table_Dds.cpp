@@ -4,6 +4,8 @@
 // otherwise six levels between them plus 0 and 255.
 #include "gfx/Image_Table_Dds.h"
 
+#include "core/Byte_Reader.h"
+
 #include <cstring>
 
 namespace {
@@ -12,12 +14,8 @@ constexpr size_t kHeaderBytes = 128;
 constexpr uint32_t kMaxDimension = 16384;
 constexpr uint32_t kPixelFormatFourCC = 0x4;
 
-uint32_t DdsRead32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 void DecodeBlock(const uint8_t* block, uint8_t out[16][4]) {
+    const ByteReader bytes(block, 16);
     const int a0 = block[0];
     const int a1 = block[1];
     int alpha[8] = {a0, a1, 0, 0, 0, 0, 0, 0};
@@ -33,7 +31,8 @@ void DecodeBlock(const uint8_t* block, uint8_t out[16][4]) {
 
     int colour[4][3];
     for (int e = 0; e < 2; ++e) {
-        const uint32_t c = static_cast<uint32_t>(block[8 + e * 2]) | static_cast<uint32_t>(block[9 + e * 2]) << 8;
+        uint16_t c = 0;
+        bytes.U16(8 + uint64_t(e) * 2, &c);
         const int r = static_cast<int>((c >> 11) & 0x1F);
         const int g = static_cast<int>((c >> 5) & 0x3F);
         const int b = static_cast<int>(c & 0x1F);
@@ -45,7 +44,8 @@ void DecodeBlock(const uint8_t* block, uint8_t out[16][4]) {
         colour[2][ch] = (2 * colour[0][ch] + colour[1][ch]) / 3;
         colour[3][ch] = (colour[0][ch] + 2 * colour[1][ch]) / 3;
     }
-    const uint32_t colour_bits = DdsRead32(block + 12);
+    uint32_t colour_bits = 0;
+    bytes.U32(12, &colour_bits);
 
     for (int i = 0; i < 16; ++i) {
         const int ci = static_cast<int>((colour_bits >> (2 * i)) & 0x3);
@@ -64,10 +64,12 @@ bool GR_DDS_DecodeDXT5(const uint8_t* data, size_t size, uint32_t* width, uint32
     *height = 0;
     rgba->clear();
     if (data == nullptr || size < kHeaderBytes) return false;
-    if (std::memcmp(data, "DDS ", 4) != 0 || DdsRead32(data + 4) != 124) return false;
-    if ((DdsRead32(data + 80) & kPixelFormatFourCC) == 0 || std::memcmp(data + 84, "DXT5", 4) != 0) return false;
-    const uint32_t h = DdsRead32(data + 12);
-    const uint32_t w = DdsRead32(data + 16);
+    const ByteReader header(data, kHeaderBytes);
+    uint32_t header_size = 0, pixel_flags = 0, h = 0, w = 0;
+    if (!header.U32(4, &header_size) || !header.U32(80, &pixel_flags) || !header.U32(12, &h) || !header.U32(16, &w))
+        return false;
+    if (std::memcmp(data, "DDS ", 4) != 0 || header_size != 124) return false;
+    if ((pixel_flags & kPixelFormatFourCC) == 0 || std::memcmp(data + 84, "DXT5", 4) != 0) return false;
     if (w == 0 || h == 0 || w > kMaxDimension || h > kMaxDimension) return false;
 
     const size_t blocks_x = (w + 3) / 4;

@@ -121,8 +121,10 @@ int32_t CreateTexturePage(const uint8_t* data, uint32_t limit, const TexturePage
 bool Game_LoadPageResources(GameData& data) {
     GR_PageEntry_SetTable(data.image, data.size, data.page_entries);
     // A damaged embedded-image table keeps no images; the game loads without them.
-    std::string ignored;
-    if (const ChunkRange* embedded = data.FindKept("EMBI")) EmbeddedImage_Load(data.Input(*embedded), &ignored);
+    std::string damage;
+    if (const ChunkRange* embedded = data.FindKept("EMBI")) {
+        if (!EmbeddedImage_Load(data.Input(*embedded), &damage)) g_DebugConsole->Output("EMBI: %s\n", damage.c_str());
+    }
     // The sprites' frames name entries of the table listed above.
     if (const ChunkRange* sprites = data.FindKept("SPRT")) {
         std::string error;

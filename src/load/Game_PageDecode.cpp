@@ -138,18 +138,17 @@ bool PageDecode_Matches(const PageDecodeJob& job, const uint8_t* data, size_t si
 void PageDecode_Start(const GameData& data, const ChunkRange& chunk) {
     PageDecode_Finish();
     s_pageDecode.taken = 0;
-    GameImage image = data.Image();
-    uint32_t count = 0;
-    if (chunk.length < 4 || !image.U32(chunk.offset, &count) || count > (chunk.length - 4) / 4) return;
-    std::vector<uint32_t> records(count);
-    for (uint32_t i = 0; i < count; ++i) image.U32(chunk.offset + 4ull + 4ull * i, &records[i]);
+    // A damaged list decodes nothing ahead: the second pass refuses it (Texture_LoadPages).
+    const GameImage body = data.Image().Part(chunk.offset, chunk.length);
+    std::vector<uint32_t> records;
+    if (!body.List(&records, nullptr)) return;
     const bool version2 = data.has_header && data.header.Version2Mode();
     PageDecodeWork& work = s_pageDecode;
     // Pages over the same bytes are one texture (Texture_LoadPages): one job decodes them.
     std::unordered_set<uint32_t> queued;
     for (uint32_t at : records) {
         uint32_t offset = 0;
-        if (at == 0 || !image.Contains(at, version2 ? 12 : 8) || !image.U32(at + (version2 ? 8ull : 4ull), &offset) ||
+        if (at == 0 || !body.Contains(at, version2 ? 12 : 8) || !body.U32(at + (version2 ? 8ull : 4ull), &offset) ||
             offset == 0 || offset >= data.size || !queued.insert(offset).second)
             continue;
         const size_t limit = std::min<uint64_t>(chunk.length, data.size - offset);

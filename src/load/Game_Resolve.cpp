@@ -52,7 +52,7 @@ void DescribeDebugInfo(const GameData& data, int32_t index, CodeRecordInfo* out)
     const uint64_t slot = 4ull * static_cast<uint64_t>(index);
     uint32_t at = 0, words = 0;
     if (slot + 4 <= data.debug_info.length && debug.U32(data.debug_info.offset + slot, &at) && at != 0 &&
-        debug.U32(at, &words) && words <= (data.debug_size - at - 4) / 4) {
+        debug.Count(at, 4, &words, nullptr)) {
         out->debugTable = data.debug_image + at + 4;
         out->debugWords = static_cast<int32_t>(words);
     }
@@ -175,8 +175,9 @@ bool ResolveLinkRecord(GameData& data) {
 bool LoadScripts(GameData& data) {
     Script_Init();
     const ChunkRange* scripts = data.FindKept("SCPT");
-    if (scripts != nullptr && !Script_Load(data.image, data.size, scripts->offset, scripts->length)) {
-        return Chunk_Fail(data, "SCPT", "a script record or its name lies outside the image");
+    std::string error;
+    if (scripts != nullptr && !Script_Load(data.image, data.size, scripts->offset, scripts->length, &error)) {
+        return Chunk_Fail(data, "SCPT", error);
     }
     s_globalCode.clear();
     const ChunkRange* global = data.FindKept("GLOB");
@@ -204,15 +205,12 @@ bool Code_ReportMissingName(const char* kind, const char* name) {
 }
 
 bool Code_ReadGlobalCodeList(GameData& data, const ChunkRange& chunk, std::vector<int32_t>* codes) {
-    GameImage image = data.Image();
-    uint32_t count;
-    if (chunk.length < 4 || !image.U32(chunk.offset, &count))
-        return Chunk_Fail(data, "GLOB", "too short for its count");
-    if (count > (chunk.length - 4) / 4) {
-        return Chunk_Fail(data, "GLOB", "count " + std::to_string(count) + " runs past the chunk");
+    std::vector<uint32_t> words;
+    std::string error;
+    if (!data.Image().Part(chunk.offset, chunk.length).Words(chunk.offset, &words, &error)) {
+        return Chunk_Fail(data, "GLOB", error);
     }
-    codes->resize(count);
-    for (uint32_t i = 0; i < count; ++i) image.I32(chunk.offset + 4ull + 4ull * i, &(*codes)[i]);
+    codes->assign(words.begin(), words.end());
     return true;
 }
 

@@ -4,7 +4,8 @@
 #include "core/Asset_Table.h"
 #include "core/Console_Output.h"
 #include "ds/Async_Requests.h"
-#include "resources/Resource_Chunk.h"
+#include "gamefile/Chunk_Input.h"
+#include "gfx/GR_TPage.h"
 #include "resources/Resource_Files.h"
 
 #include <cstring>
@@ -25,15 +26,15 @@ struct BackgroundRequest {
 };
 
 std::string ChunkError(int32_t index, const std::string& what) {
-    return index < 0 ? what : "background " + std::to_string(index) + ": " + what;
+    return "background " + std::to_string(index) + ": " + what;
 }
 
 bool IsUrl(const char* name) {
     return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 
-bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, bool version2, SBackgroundRecord* record,
-                const char** name, std::string* error) {
+bool ReadRecord(const GameImage& chunk, uint32_t offset, bool version2, SBackgroundRecord* record, const char** name,
+                std::string* error) {
     uint32_t words[5];
     for (size_t i = 0; i < 5; ++i) {
         if (!chunk.U32(uint64_t(offset) + i * 4, &words[i])) {
@@ -41,15 +42,14 @@ bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, bool version2, SBac
             return false;
         }
     }
-    *name = chunk.Text(words[0]);
-    if (words[0] != 0 && !*name) {
+    if (!chunk.Text(words[0], name)) {
         *error = "name offset does not name a text in the game file";
         return false;
     }
     record->transparent = words[1] != 0;
     record->smooth = words[2] != 0;
     record->preload = words[3] != 0;
-    record->entry = words[4] != 0 ? chunk.PageEntry(words[4]) : nullptr;
+    record->entry = words[4] != 0 ? GR_PageEntry_InImage(chunk.Data(), chunk.Size(), words[4]) : nullptr;
     if (words[4] != 0 && !record->entry) {
         *error = "page entry offset " + std::to_string(words[4]) + " does not hold an entry";
         return false;
@@ -76,13 +76,15 @@ bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, bool version2, SBac
     record->framesPerTile = fields[5];
     record->tileCount = fields[6];
     record->frameLength = int64_t(uint64_t(low) | uint64_t(high) << 32);
+    const uint8_t* frames = nullptr;
     if (record->tileCount < 0 || record->framesPerTile < 0 ||
-        !chunk.Holds(uint64_t(offset) + 64, uint64_t(record->tileCount) * uint64_t(record->framesPerTile) * 4)) {
+        !chunk.Block(uint64_t(offset) + 64, uint64_t(record->tileCount) * uint64_t(record->framesPerTile) * 4,
+                     &frames)) {
         *error = "tile-frame table of " + std::to_string(record->tileCount) + " x " +
                  std::to_string(record->framesPerTile) + " runs past the chunk";
         return false;
     }
-    record->tileFrames = reinterpret_cast<const uint32_t*>(chunk.At(size_t(offset) + 64));
+    record->tileFrames = reinterpret_cast<const uint32_t*>(frames);
     return true;
 }
 
@@ -124,16 +126,9 @@ bool Background_LoadChunk(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
     g_Backgrounds.Clear();
-    ResourceChunk chunk(input);
+    GameImage chunk;
     std::vector<uint32_t> offsets;
-    if (!chunk.Valid()) {
-        *error = ChunkError(-1, "runs past the end of the game file");
-        return false;
-    }
-    if (!chunk.List(&offsets, error)) {
-        *error = ChunkError(-1, *error);
-        return false;
-    }
+    if (!Chunk_Body(input, &chunk, error) || !chunk.List(&offsets, error)) return false;
     g_Backgrounds.Resize(int32_t(offsets.size()));
     for (size_t i = 0; i < offsets.size(); ++i) {
         if (offsets[i] == 0) continue;

@@ -1,5 +1,6 @@
 #include "resources/Bitmap_TBitmap.h"
 
+#include "core/Byte_Reader.h"
 #include "core/Memory_Manager.h"
 #include "resources/Image_Decode.h"
 
@@ -24,12 +25,6 @@ constexpr int kMagicSize = 2;
 constexpr uint32_t kCompressionNone = 0;
 constexpr uint32_t kCompressionBitFields = 3;
 
-uint32_t ReadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t ReadU16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 void WriteU32(uint8_t* p, uint32_t v) {
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
@@ -177,17 +172,14 @@ void TBitmap::Assign(const IBitmap* other) {
 bool TBitmap::Attach(uint8_t* block, int size) {
     FreeData();
     if (block == nullptr) return false;
-    bool sound = size >= kBitmapHeaderSize;
-    int width = 0, height = 0;
+    const ByteReader bytes(block, size >= kBitmapHeaderSize ? size_t(size) : 0);
+    int32_t width = 0, height = 0;
     uint32_t pixelOffset = 0;
-    if (sound) {
-        width = int(ReadU32(block + kOffWidth));
-        height = int(ReadU32(block + kOffHeight));
-        pixelOffset = ReadU32(block + kOffPixelOffset);
-        sound = ReadU16(block + kOffBits) == 32 && width > 0 && height > 0 && Image_SizeAllowed(width, height) &&
-                pixelOffset >= uint32_t(kBitmapHeaderSize) &&
-                int64_t(pixelOffset) + int64_t(width) * height * 4 <= size;
-    }
+    uint16_t bits = 0;
+    const bool sound =
+        bytes.I32(kOffWidth, &width) && bytes.I32(kOffHeight, &height) && bytes.U32(kOffPixelOffset, &pixelOffset) &&
+        bytes.U16(kOffBits, &bits) && bits == 32 && width > 0 && height > 0 && Image_SizeAllowed(width, height) &&
+        pixelOffset >= uint32_t(kBitmapHeaderSize) && int64_t(pixelOffset) + int64_t(width) * height * 4 <= size;
     if (!sound) {
         MEM_FREE(block);
         return false;
@@ -219,14 +211,15 @@ bool TBitmap::ReadBMP(const uint8_t* data, size_t size) {
     if (size < size_t(kMagicSize + kBitmapHeaderSize) || size - kMagicSize > 0x7FFFFFF0u) return false;
     const int blockSize = int(size - kMagicSize);
     const uint8_t* header = data + kMagicSize;
+    const ByteReader fields(header, size_t(blockSize));
 
-    const uint32_t infoSize = ReadU32(header + kOffInfoSize);
-    const int32_t width = int32_t(ReadU32(header + kOffWidth));
-    const int32_t rawHeight = int32_t(ReadU32(header + kOffHeight));
-    const int bits = ReadU16(header + kOffBits);
-    const uint32_t compression = ReadU32(header + kOffCompression);
-    const uint32_t pixelOffset = ReadU32(header + kOffPixelOffset);
-
+    uint32_t infoSize = 0, compression = 0, pixelOffset = 0, used = 0;
+    int32_t width = 0, rawHeight = 0;
+    uint16_t bits = 0;
+    if (!fields.U32(kOffInfoSize, &infoSize) || !fields.I32(kOffWidth, &width) || !fields.I32(kOffHeight, &rawHeight) ||
+        !fields.U16(kOffBits, &bits) || !fields.U32(kOffCompression, &compression) ||
+        !fields.U32(kOffPixelOffset, &pixelOffset) || !fields.U32(kOffColoursUsed, &used))
+        return false;
     if (infoSize < uint32_t(kInfoHeaderSize) || int64_t(kOffInfoSize) + infoSize > blockSize) return false;
     if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) return false;
     const bool topDown = rawHeight < 0;
@@ -268,7 +261,6 @@ bool TBitmap::ReadBMP(const uint8_t* data, size_t size) {
     if (bits <= 8) {
         // The colour table lies between the information header and the rows.
         int64_t entries = (rowsStart - tableStart) / 4;
-        const uint32_t used = ReadU32(header + kOffColoursUsed);
         const int64_t maxEntries = int64_t(1) << bits;
         int64_t declared = (used == 0 || used > uint32_t(maxEntries)) ? maxEntries : int64_t(used);
         if (entries > declared) entries = declared;
@@ -287,14 +279,15 @@ bool TBitmap::ConvertPaletteToRGBA(int bits, const uint8_t* table, int tableEntr
     auto* out = reinterpret_cast<uint32_t*>(block + kBitmapHeaderSize);
     const int perByte = 8 / bits;
     const unsigned mask = (1u << bits) - 1;
+    const ByteReader palette(table, size_t(tableEntries) * 4);
     for (int y = 0; y < m_height; ++y) {
         const uint8_t* row = m_pixels + int64_t(y) * m_stride;
         for (int x = 0; x < m_width; ++x) {
             const int shift = 8 - bits * (x % perByte + 1);
             const unsigned index = (row[x / perByte] >> shift) & mask;
             uint32_t colour = 0;
-            if (int(index) < tableEntries) colour = ReadU32(table + index * 4) & 0x00FFFFFFu;
-            *out++ = 0xFF000000u | colour;
+            palette.U32(uint64_t(index) * 4, &colour);
+            *out++ = 0xFF000000u | (colour & 0x00FFFFFFu);
         }
     }
     MEM_FREE(m_block);

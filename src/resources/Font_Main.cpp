@@ -3,13 +3,16 @@
 
 #include "core/Asset_Table.h"
 #include "core/Support_Utf8.h"
+#include "gamefile/Chunk_Input.h"
+#include "gfx/GR_TPage.h"
 #include "resources/Font_FreeType.h"
-#include "resources/Resource_Chunk.h"
 #include "resources/Sprite_Main.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -35,8 +38,7 @@ std::string FontChunkError(int32_t index, const std::string& what) {
 }
 
 // Reads and checks one record at an image offset.
-bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, SFontRecord* record, const char** name,
-                std::string* error) {
+bool ReadRecord(const GameImage& chunk, uint32_t offset, SFontRecord* record, const char** name, std::string* error) {
     uint32_t words[11];
     for (size_t i = 0; i < 11; ++i) {
         if (!chunk.U32(uint64_t(offset) + i * 4, &words[i])) {
@@ -44,9 +46,7 @@ bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, SFontRecord* record
             return false;
         }
     }
-    *name = chunk.Text(words[0]);
-    record->fontName = chunk.Text(words[1]);
-    if ((words[0] != 0 && !*name) || (words[1] != 0 && !record->fontName)) {
+    if (!chunk.Text(words[0], name) || !chunk.Text(words[1], &record->fontName)) {
         *error = "a name offset does not name a text in the game file";
         return false;
     }
@@ -55,30 +55,30 @@ bool ReadRecord(const ResourceChunk& chunk, uint32_t offset, SFontRecord* record
     record->italic = words[4] != 0;
     record->range = words[5];
     record->last = words[6];
-    record->entry = words[7] != 0 ? chunk.PageEntry(words[7]) : nullptr;
+    record->entry = words[7] != 0 ? GR_PageEntry_InImage(chunk.Data(), chunk.Size(), words[7]) : nullptr;
     if (words[7] != 0 && !record->entry) {
         *error = "page entry offset " + std::to_string(words[7]) + " does not hold an entry";
         return false;
     }
     chunk.F32(uint64_t(offset) + 32, &record->scaleX);
     chunk.F32(uint64_t(offset) + 36, &record->scaleY);
-    const uint32_t count = words[10];
-    if (!chunk.Holds(uint64_t(offset) + kRecordBytes, uint64_t(count) * 4)) {
-        *error = "glyph count " + std::to_string(count) + " runs past the chunk";
+    // The glyph list: the count (word 10), then the glyph offsets.
+    std::vector<uint32_t> glyphs;
+    if (!chunk.List(uint64_t(offset) + kRecordBytes - 4, &glyphs, error)) {
+        *error = "glyphs: " + *error;
         return false;
     }
     record->glyphs.clear();
-    record->glyphs.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t glyphOffset = 0;
-        chunk.U32(uint64_t(offset) + kRecordBytes + uint64_t(i) * 4, &glyphOffset);
-        if (glyphOffset == 0) continue; // no glyph: it takes no place in the table
-        if (!chunk.Holds(glyphOffset, sizeof(SGlyph))) {
-            *error = "glyph " + std::to_string(i) + " lies outside the chunk";
+    record->glyphs.reserve(glyphs.size());
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (glyphs[i] == 0) continue; // no glyph: it takes no place in the table
+        const uint8_t* bytes = nullptr;
+        if (!chunk.Block(glyphs[i], sizeof(SGlyph), &bytes)) {
+            *error = "glyph " + std::to_string(i) + " runs past the chunk";
             return false;
         }
         SGlyph glyph;
-        std::memcpy(&glyph, chunk.At(glyphOffset), sizeof glyph);
+        std::memcpy(&glyph, bytes, sizeof glyph);
         record->glyphs.push_back(glyph);
     }
     return true;
@@ -135,22 +135,16 @@ bool Font_LoadChunk(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;
     g_Fonts.Clear();
-    ResourceChunk chunk(input);
+    GameImage chunk;
     std::vector<uint32_t> offsets;
-    if (!chunk.Valid()) {
-        *error = FontChunkError(-1, "runs past the end of the game file");
-        return false;
-    }
-    if (!chunk.List(&offsets, error)) {
-        *error = FontChunkError(-1, *error);
-        return false;
-    }
+    if (!Chunk_Body(input, &chunk, error) || !chunk.List(&offsets, error)) return false;
     // The character table takes the chunk's last 512 bytes, after the offsets.
     if (input.chunk.length < 4 + offsets.size() * 4 + kCharacterTableBytes) {
         *error = FontChunkError(-1, "too short for its character table");
         return false;
     }
-    const uint8_t* table = chunk.At(chunk.End() - kCharacterTableBytes);
+    const uint8_t* table = nullptr;
+    chunk.Block(chunk.End() - kCharacterTableBytes, kCharacterTableBytes, &table);
     for (size_t i = 0; i < 256; ++i) g_CharacterTable.characters[i] = uint16_t(table[i * 2] | table[i * 2 + 1] << 8);
     g_Fonts.Resize(int32_t(offsets.size()));
     for (size_t i = 0; i < offsets.size(); ++i) {

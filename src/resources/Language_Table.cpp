@@ -3,7 +3,6 @@
 
 #include "gamefile/Chunk_Input.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -21,24 +20,6 @@ struct LanguageTable {
 };
 
 LanguageTable g_table;
-
-uint32_t ReadU32(std::span<const uint8_t> file, size_t offset) {
-    const uint8_t* p = file.data() + offset;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-// The text at an image offset: null for 0; false for an offset outside the image or a text
-// that runs to the end without its terminator.
-bool TextAt(std::span<const uint8_t> file, uint32_t offset, const char** text) {
-    *text = nullptr;
-    if (offset == 0) return true;
-    if (offset >= file.size()) return false;
-    const void* end = std::memchr(file.data() + offset, 0, file.size() - offset);
-    if (end == nullptr) return false;
-    *text = reinterpret_cast<const char*>(file.data() + offset);
-    return true;
-}
 
 bool Fail(std::string* error, const std::string& detail) {
     Language_Reset();
@@ -59,24 +40,25 @@ void Language_Reset() {
 
 bool Language_Load(const ChunkInput& input, std::string* error) {
     Language_Reset();
-    const std::span<const uint8_t> file = input.image.Bytes();
+    GameImage chunk;
+    if (!Chunk_Body(input, &chunk, error)) return false;
     const size_t chunk_size = input.chunk.length;
-    if (input.chunk.offset > file.size() || chunk_size > file.size() - input.chunk.offset) {
-        return Fail(error, "runs past the end of the game file");
+    const uint64_t base = input.chunk.offset;
+    int32_t languages = 0, entries = 0;
+    if (!chunk.I32(base + 4, &languages) || !chunk.I32(base + 8, &entries)) {
+        return Fail(error, "too short for its counts");
     }
-    if (chunk_size < 12) return Fail(error, "too short for its counts");
-    const size_t base = input.chunk.offset;
-    const int32_t languages = static_cast<int32_t>(ReadU32(file, base + 4));
-    const int32_t entries = static_cast<int32_t>(ReadU32(file, base + 8));
     if (languages <= 0 || entries <= 0) return true;
     const uint64_t needed = 12 + 4ull * entries + static_cast<uint64_t>(languages) * (8 + 4ull * entries);
     if (needed > chunk_size) {
         return Fail(error, std::to_string(languages) + " languages of " + std::to_string(entries) +
                                " entries do not fit in " + std::to_string(chunk_size) + " bytes");
     }
-    size_t at = base + 12;
+    uint64_t at = base + 12;
     auto next = [&](const char** text) {
-        const bool ok = TextAt(file, ReadU32(file, at), text);
+        uint32_t offset = 0;
+        *text = nullptr;
+        const bool ok = chunk.U32(at, &offset) && chunk.Text(offset, text);
         at += 4;
         return ok;
     };

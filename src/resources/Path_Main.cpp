@@ -25,55 +25,34 @@ PathTable& Table() {
 constexpr size_t kRecordHeaderSize = 20;
 constexpr size_t kPointSize = 12;
 
-uint32_t PathReadU32(std::span<const uint8_t> file, size_t offset) {
-    const uint8_t* p = file.data() + offset;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
-std::string PathMainChunkError(int64_t index, const std::string& what) {
-    if (index < 0) return what;
+std::string PathMainChunkError(uint32_t index, const std::string& what) {
     return "path " + std::to_string(index) + ": " + what;
 }
 
-// The zero-terminated text at `offset` when it ends inside the image.
-std::optional<std::string> TextAt(std::span<const uint8_t> file, uint32_t offset) {
-    if (offset >= file.size()) return std::nullopt;
-    const void* end = std::memchr(file.data() + offset, 0, file.size() - offset);
-    if (end == nullptr) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(file.data() + offset),
-                       static_cast<const uint8_t*>(end) - (file.data() + offset));
-}
-
-// Reads one record into `path`; on failure says what is wrong with it.
-bool ReadRecord(const ChunkInput& input, uint32_t record_offset, CPath* path, std::optional<std::string>* name,
+// Reads one record of the chunk into `path`; on failure says what is wrong with it.
+bool ReadRecord(const ByteReader& chunk, uint32_t record_offset, CPath* path, std::optional<std::string>* name,
                 std::string* what) {
-    const std::span<const uint8_t> file = input.image.Bytes();
-    const size_t chunk_end = size_t(input.chunk.offset) + input.chunk.length;
-    if (record_offset < input.chunk.offset || record_offset > chunk_end ||
-        chunk_end - record_offset < kRecordHeaderSize) {
-        *what = "record offset " + std::to_string(record_offset) + " lies outside the chunk";
-        return false;
-    }
-    const uint32_t name_offset = PathReadU32(file, record_offset);
-    const uint32_t kind = PathReadU32(file, record_offset + 4);
-    const uint32_t closed = PathReadU32(file, record_offset + 8);
-    const uint32_t precision = PathReadU32(file, record_offset + 12);
-    const uint32_t count = PathReadU32(file, record_offset + 16);
-    const size_t points_offset = record_offset + kRecordHeaderSize;
-    if (count > (chunk_end - points_offset) / kPointSize) {
-        *what = "point count " + std::to_string(count) + " runs past the end of the chunk";
-        return false;
-    }
-    if (name_offset != 0) {
-        *name = TextAt(file, name_offset);
-        if (!name->has_value()) {
-            *what = "name offset " + std::to_string(name_offset) + " does not hold a text inside the game file";
+    uint32_t words[5];
+    for (size_t i = 0; i < 5; ++i) {
+        if (!chunk.U32(record_offset + 4ull * i, &words[i])) {
+            *what = "record runs past the end of the chunk";
             return false;
         }
     }
-    const std::span<const uint8_t> points = file.subspan(points_offset, static_cast<size_t>(count) * kPointSize);
-    if (!path->LoadFromChunk(kind, closed, precision, points, count)) {
+    const auto [name_offset, kind, closed, precision, count] = words;
+    const uint64_t points_offset = record_offset + kRecordHeaderSize;
+    const uint8_t* points = nullptr;
+    if (!chunk.Block(points_offset, uint64_t(count) * kPointSize, &points)) {
+        *what = "point count " + std::to_string(count) + " runs past the end of the chunk";
+        return false;
+    }
+    const char* text = nullptr;
+    if (!chunk.Text(name_offset, &text)) {
+        *what = "name offset " + std::to_string(name_offset) + " does not hold a text inside the game file";
+        return false;
+    }
+    if (text != nullptr) *name = std::string(text);
+    if (!path->LoadFromChunk(kind, closed, precision, std::span<const uint8_t>(points, count * kPointSize), count)) {
         *what = "points do not fit the record";
         return false;
     }
@@ -103,33 +82,21 @@ bool Path_Load(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (error == nullptr) error = &ignored;
     Path_Free();
-    const std::span<const uint8_t> file = input.image.Bytes();
-    const size_t chunk_offset = input.chunk.offset;
-    const size_t chunk_size = input.chunk.length;
-    if (chunk_offset > file.size() || chunk_size > file.size() - chunk_offset) {
-        *error = PathMainChunkError(-1, "runs past the end of the game file");
-        return false;
-    }
-    if (chunk_size < 4) {
-        *error = PathMainChunkError(-1, "too short for its path count");
-        return false;
-    }
-    const uint32_t count = PathReadU32(file, chunk_offset);
-    if (count > (chunk_size - 4) / 4) {
-        *error = PathMainChunkError(-1, "path count " + std::to_string(count) + " runs past the end of the chunk");
-        return false;
-    }
+    GameImage chunk;
+    std::vector<uint32_t> records;
+    if (!Chunk_Body(input, &chunk, error) || !chunk.List(&records, error)) return false;
+    const auto count = static_cast<uint32_t>(records.size());
 
     // Built aside; the table takes the paths only once every record has been read.
     PathTable loaded(kPathNames);
     loaded.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record_offset = PathReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        const uint32_t record_offset = records[i];
         if (record_offset == 0) continue;
         auto path = std::make_unique<CPath>();
         std::optional<std::string> name;
         std::string what;
-        if (!ReadRecord(input, record_offset, path.get(), &name, &what)) {
+        if (!ReadRecord(chunk, record_offset, path.get(), &name, &what)) {
             *error = PathMainChunkError(i, what);
             return false;
         }

@@ -1,11 +1,10 @@
-// The "SPRT" record reader. Every read goes through a cursor bounded by the chunk, so no
-// field, page-entry list or mask can be read from outside it whatever the bytes say.
+// The "SPRT" record reader. Every read goes through a cursor over the chunk, so no field,
+// page-entry list or mask can be read from outside it whatever the bytes say.
 #include "resources/Sprite_Load.h"
 
+#include "core/Byte_Reader.h"
 #include "core/Console_Output.h"
-#include "gamefile/Chunk_Input.h"
 #include "gfx/GR_TPage.h"
-#include "resources/Resource_Cursor.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -13,7 +12,7 @@
 
 namespace {
 
-using RecordCursor = Resource_Cursor;
+using RecordCursor = ByteCursor;
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
@@ -34,7 +33,7 @@ bool ReadPageEntries(RecordCursor* cursor, int32_t count, std::vector<TPageEntry
     entries->assign(static_cast<size_t>(count), nullptr);
     for (int32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
-        cursor->ReadU32(&offset);
+        cursor->U32(&offset);
         if (offset == 0) continue;
         TPageEntry* entry = GR_PageEntry_AtOffset(offset);
         if (entry == nullptr) {
@@ -50,7 +49,7 @@ bool ReadPageEntries(RecordCursor* cursor, int32_t count, std::vector<TPageEntry
 bool ReadBitmapFrames(RecordCursor* cursor, CSprite* sprite, std::string* error) {
     if (!ReadPageEntries(cursor, sprite->frame_count, &sprite->page_entries, error)) return false;
     int32_t mask_count = 0;
-    if (!cursor->ReadI32(&mask_count)) {
+    if (!cursor->I32(&mask_count)) {
         *error = "mask count runs past the end of the chunk";
         return false;
     }
@@ -72,10 +71,10 @@ bool ReadBitmapFrames(RecordCursor* cursor, CSprite* sprite, std::string* error)
             return false;
         }
         sprite->packed_mask_count = mask_count;
-        sprite->packed_masks = cursor->file.data() + cursor->position;
+        sprite->packed_masks = cursor->Here();
         sprite->packed_mask_bytes = mask_bytes * static_cast<size_t>(mask_count);
         sprite->separate_masks = mask_count == sprite->frame_count;
-        cursor->position += sprite->packed_mask_bytes;
+        cursor->Skip(sprite->packed_mask_bytes);
     }
     sprite->bounding_radius = sprite->ComputeBoundingRadius();
     return true;
@@ -83,13 +82,13 @@ bool ReadBitmapFrames(RecordCursor* cursor, CSprite* sprite, std::string* error)
 
 bool ReadVectorHeader(RecordCursor* cursor, CSprite* sprite, const char* name, std::string* error) {
     int32_t version = 0;
-    if (!cursor->ReadI32(&version)) {
+    if (!cursor->I32(&version)) {
         *error = "vector data version runs past the end of the chunk";
         return false;
     }
     if (version >= 8) {
         int32_t count = 0;
-        if (!cursor->ReadI32(&count)) {
+        if (!cursor->I32(&count)) {
             *error = "page entry count runs past the end of the chunk";
             return false;
         }
@@ -110,12 +109,12 @@ bool ReadVectorHeader(RecordCursor* cursor, CSprite* sprite, const char* name, s
 
 bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* error) {
     int32_t version = 0;
-    if (!cursor->ReadI32(&version)) {
+    if (!cursor->I32(&version)) {
         *error = "skeleton version runs past the end of the chunk";
         return false;
     }
     for (int32_t& value : sprite->skeleton_values) {
-        if (!cursor->ReadI32(&value)) {
+        if (!cursor->I32(&value)) {
             *error = "skeleton header runs past the end of the chunk";
             return false;
         }
@@ -136,7 +135,7 @@ bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* erro
         *error = Format("skeleton page image of %d bytes runs past the end of the chunk", image_length);
         return false;
     }
-    sprite->skeleton_data = cursor->file.data() + cursor->position;
+    sprite->skeleton_data = cursor->Here();
     sprite->skeleton_data_bytes = cursor->Remaining();
     sprite->frame_count = SPRITE_SKELETON_FRAME_COUNT;
     return true;
@@ -144,30 +143,20 @@ bool ReadSkeletonHeader(RecordCursor* cursor, CSprite* sprite, std::string* erro
 
 } // namespace
 
-const char* Sprite_TextAt(std::span<const uint8_t> file, uint32_t offset) {
-    if (offset == 0 || offset >= file.size()) return nullptr;
-    const void* terminator = std::memchr(file.data() + offset, 0, file.size() - offset);
-    return terminator ? reinterpret_cast<const char*>(file.data() + offset) : nullptr;
-}
-
-bool Sprite_ReadRecord(CSprite* sprite, const ChunkInput& input, size_t record_offset, std::string* error) {
+bool Sprite_ReadRecord(CSprite* sprite, const ByteReader& chunk, bool version2, uint32_t record_offset,
+                       std::string* error) {
     sprite->Clear();
-    const std::span<const uint8_t> file = input.image.Bytes();
-    size_t chunk_end = size_t(input.chunk.offset) + input.chunk.length;
-    if (record_offset < input.chunk.offset || record_offset >= chunk_end) {
-        *error = Format("record offset %zu lies outside the chunk", record_offset);
-        return false;
-    }
-    RecordCursor cursor{file, record_offset, chunk_end};
+    RecordCursor cursor(chunk, record_offset);
     if (cursor.Remaining() < 60) {
         *error = "record runs past the end of the chunk";
         return false;
     }
     uint32_t name_offset = 0;
     int32_t words[14];
-    cursor.ReadU32(&name_offset);
-    for (int32_t& word : words) cursor.ReadI32(&word);
-    if (name_offset != 0 && Sprite_TextAt(file, name_offset) == nullptr) {
+    const char* name = nullptr;
+    cursor.U32(&name_offset);
+    for (int32_t& word : words) cursor.I32(&word);
+    if (!chunk.Text(name_offset, &name)) {
         *error = Format("name offset %u does not name a text in the game file", name_offset);
         return false;
     }
@@ -196,8 +185,8 @@ bool Sprite_ReadRecord(CSprite* sprite, const ChunkInput& input, size_t record_o
     sprite->frame_count = frame_count;
     if (frame_count == -1) {
         int32_t layout_version = 0;
-        ok = cursor.ReadI32(&layout_version) && cursor.ReadI32(&sprite->kind);
-        if (ok && input.version2) ok = cursor.ReadF32(&sprite->playback_speed) && cursor.ReadI32(&sprite->speed_type);
+        ok = cursor.I32(&layout_version) && cursor.I32(&sprite->kind);
+        if (ok && version2) ok = cursor.F32(&sprite->playback_speed) && cursor.I32(&sprite->speed_type);
         if (!ok) {
             *error = "extended header runs past the end of the chunk";
             sprite->Clear();
@@ -205,8 +194,8 @@ bool Sprite_ReadRecord(CSprite* sprite, const ChunkInput& input, size_t record_o
         }
         sprite->frame_count = 0;
         // Only the extended layout of version-2 files carries a frame-count word of its own.
-        if (sprite->kind == SPRITE_KIND_BITMAP && input.version2) {
-            if (!cursor.ReadI32(&sprite->frame_count) || sprite->frame_count < 0) {
+        if (sprite->kind == SPRITE_KIND_BITMAP && version2) {
+            if (!cursor.I32(&sprite->frame_count) || sprite->frame_count < 0) {
                 *error = "bad or missing frame count";
                 sprite->Clear();
                 return false;
@@ -218,7 +207,7 @@ bool Sprite_ReadRecord(CSprite* sprite, const ChunkInput& input, size_t record_o
         ok = ReadBitmapFrames(&cursor, sprite, error);
         break;
     case SPRITE_KIND_VECTOR:
-        ok = ReadVectorHeader(&cursor, sprite, Sprite_TextAt(file, name_offset), error);
+        ok = ReadVectorHeader(&cursor, sprite, name, error);
         break;
     case SPRITE_KIND_SKELETON:
         ok = ReadSkeletonHeader(&cursor, sprite, error);

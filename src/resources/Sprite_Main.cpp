@@ -100,12 +100,6 @@ std::string ChunkError(int32_t index, const char* name, const std::string& what)
     return buffer;
 }
 
-uint32_t SpriteReadU32(std::span<const uint8_t> file, size_t offset) {
-    const uint8_t* p = file.data() + offset;
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-
 } // namespace
 
 int32_t Sprite_Count() {
@@ -145,44 +139,32 @@ void Sprite_Shutdown() {
 bool Sprite_Load(const ChunkInput& input, std::string* error) {
     std::string ignored;
     if (error == nullptr) error = &ignored;
-    std::span<const uint8_t> file = input.image.Bytes();
-    const size_t chunk_offset = input.chunk.offset;
-    const size_t chunk_size = input.chunk.length;
-    if (chunk_offset > file.size() || chunk_size > file.size() - chunk_offset) {
+    GameImage chunk;
+    std::vector<uint32_t> records;
+    if (!Chunk_Body(input, &chunk, error) || !chunk.List(&records, error)) {
         Sprite_Init();
-        *error = ChunkError(-1, nullptr, "runs past the end of the game file");
+        *error = ChunkError(-1, nullptr, *error);
         return false;
     }
-    if (chunk_size < 4) {
-        Sprite_Init();
-        *error = ChunkError(-1, nullptr, "too short for its record count");
-        return false;
-    }
-    uint32_t count = SpriteReadU32(file, chunk_offset);
-    if (count > (chunk_size - 4) / 4) {
-        Sprite_Init();
-        *error = ChunkError(-1, nullptr, "record count " + std::to_string(count) + " runs past the end of the chunk");
-        return false;
-    }
+    const auto count = static_cast<uint32_t>(records.size());
 
     // The table is built aside and only takes the records once every one of them has been read.
     SpriteTable loaded(kSpriteNames);
     loaded.Resize(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t record_offset = SpriteReadU32(file, chunk_offset + 4 + static_cast<size_t>(i) * 4);
+        const uint32_t record_offset = records[i];
         if (record_offset == 0) continue;
         auto sprite = std::make_unique<CSprite>();
         std::string what;
-        if (!Sprite_ReadRecord(sprite.get(), input, record_offset, &what)) {
-            // The name is shown only when the record's first word lies inside the chunk.
-            const char* name = nullptr;
-            if (record_offset >= chunk_offset && static_cast<size_t>(record_offset) + 4 <= chunk_offset + chunk_size)
-                name = Sprite_TextAt(file, SpriteReadU32(file, record_offset));
+        // The name, when the record's first word lies inside the chunk and names a text.
+        uint32_t name_offset = 0;
+        const char* name = nullptr;
+        if (chunk.U32(record_offset, &name_offset)) chunk.Text(name_offset, &name);
+        if (!Sprite_ReadRecord(sprite.get(), chunk, input.version2, record_offset, &what)) {
             *error = ChunkError(static_cast<int32_t>(i), name, what);
             Sprite_Init();
             return false;
         }
-        const char* name = Sprite_TextAt(file, SpriteReadU32(file, record_offset));
         loaded.Place(static_cast<int32_t>(i), std::move(sprite), name);
     }
     Sprites() = std::move(loaded);

@@ -4,8 +4,8 @@
 // bad one refuses the whole data rather than leading a later read outside an array.
 #include "resources/Sprite_Vector.h"
 
+#include "core/Byte_Reader.h"
 #include "gfx/GR_ImageDecode.h"
-#include "resources/Resource_Cursor.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -26,7 +26,7 @@ size_t Padding4(size_t bytes) {
 
 class VectorReader {
 public:
-    VectorReader(std::span<const uint8_t> data, Vector_Parsed* out) : m_cursor{data, 0, data.size()}, m_out(out) {}
+    VectorReader(std::span<const uint8_t> data, Vector_Parsed* out) : m_cursor(ByteReader(data), 0), m_out(out) {}
 
     bool Read() { return ReadHeader() && ReadItems() && ReadFrames() && ReadMasks(); }
     const std::string& Error() const { return m_error; }
@@ -42,10 +42,10 @@ private:
         return false;
     }
     bool Word(int32_t* value, const char* what) {
-        return m_cursor.ReadI32(value) || Fail("%s runs past the end of the data", what);
+        return m_cursor.I32(value) || Fail("%s runs past the end of the data", what);
     }
     bool Float(float* value, const char* what) {
-        return m_cursor.ReadF32(value) || Fail("%s runs past the end of the data", what);
+        return m_cursor.F32(value) || Fail("%s runs past the end of the data", what);
     }
     // A count of elements of at least `size` bytes each that must fit in what is left.
     bool Count(int32_t* count, size_t size, const char* what) {
@@ -61,11 +61,10 @@ private:
         return true;
     }
     bool Colour(uint32_t* colour, const char* what) {
-        if (m_cursor.Remaining() < 4) return Fail("%s runs past the end of the data", what);
-        const uint8_t* p = m_cursor.Here();
-        // Stored red, green, blue, alpha.
-        *colour = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | uint32_t(p[2]);
-        m_cursor.Skip(4);
+        uint32_t rgba = 0;
+        if (!m_cursor.U32(&rgba)) return Fail("%s runs past the end of the data", what);
+        // Stored red, green, blue, alpha: red is the word's low byte.
+        *colour = (rgba & 0xFF000000u) | (rgba & 0xFFu) << 16 | (rgba & 0xFF00u) | (rgba >> 16 & 0xFFu);
         return true;
     }
     bool Bytes(std::span<const uint8_t>* bytes, int32_t length, const char* what) {
@@ -80,7 +79,7 @@ private:
 
     bool ReadHeader() {
         uint32_t header = 0;
-        if (!m_cursor.ReadU32(&header)) return Fail("header runs past the end of the data");
+        if (!m_cursor.U32(&header)) return Fail("header runs past the end of the data");
         int32_t version = 4;
         uint32_t tables = header;
         if (header & kLongHeaderBit) {
@@ -178,8 +177,8 @@ private:
         if (!m_cursor.Fits(count, 8)) return Fail("%d %s run past the end of the data", count, what);
         points->resize(size_t(count));
         for (Vector_Point& point : *points) {
-            m_cursor.ReadF32(&point.x);
-            m_cursor.ReadF32(&point.y);
+            m_cursor.F32(&point.x);
+            m_cursor.F32(&point.y);
         }
         return true;
     }
@@ -189,7 +188,7 @@ private:
         indices->resize(size_t(count) * size_t(per));
         for (uint16_t& index : *indices) {
             uint32_t word = 0;
-            m_cursor.ReadU32(&word);
+            m_cursor.U32(&word);
             if (int64_t(word) >= limit || word > 0xFFFFu)
                 return Fail("%s index %u names no point (%lld points)", what, word, static_cast<long long>(limit));
             index = uint16_t(word);
@@ -319,7 +318,7 @@ private:
         return true;
     }
 
-    Resource_Cursor m_cursor;
+    ByteCursor m_cursor;
     Vector_Parsed* m_out;
     int32_t m_maskCount = 0;
     std::string m_error;

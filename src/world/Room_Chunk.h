@@ -63,7 +63,7 @@ struct RoomLayerPart {
 // What the room records ask of the layer system and the cameras (installed by the program; a
 // null entry does nothing). The camera entries are used in version-2 mode only.
 struct RoomPartHooks {
-    // Builds the room's layers from the layer list at `list` in the game file image.
+    // Builds the room's layers from the layer list at `list` in the room chunk `image`.
     void (*loadLayers)(CRoom* room, const GameImage& image, uint32_t list) = nullptr;
     // Replaces the destination's layers by copies of the source's.
     void (*copyLayers)(CRoom* destination, const CRoom* source) = nullptr;

@@ -39,17 +39,6 @@ void Damaged(uint32_t record, const char* what) {
     g_DebugConsole->Output("Room layers: the layer record at %u %s; its elements are not loaded\n", record, what);
 }
 
-// A checked list of record offsets: a count, then that many words.
-bool ReadList(const GameImage& image, uint32_t at, std::vector<uint32_t>* offsets) {
-    offsets->clear();
-    if (at == 0) return true;
-    uint32_t count = 0;
-    if (!image.U32(at, &count) || !image.Contains(uint64_t(at) + 4, uint64_t(count) * 4)) return false;
-    offsets->resize(count);
-    for (uint32_t i = 0; i < count; ++i) image.U32(uint64_t(at) + 4 + uint64_t(i) * 4, &(*offsets)[i]);
-    return true;
-}
-
 bool LoadBackgroundLayer(CRoom* room, CLayer* layer, const GameImage& image, uint32_t at) {
     if (!image.Contains(uint64_t(at) + kLayerRecordBytes, kBackgroundBytes)) return false;
     uint32_t w[10];
@@ -75,13 +64,11 @@ bool LoadBackgroundLayer(CRoom* room, CLayer* layer, const GameImage& image, uin
 }
 
 bool LoadInstancesLayer(CRoom* room, CLayer* layer, const GameImage& image, uint32_t at) {
-    uint32_t count = 0;
-    if (!image.U32(uint64_t(at) + kLayerRecordBytes, &count) ||
-        !image.Contains(uint64_t(at) + kLayerRecordBytes + 4, uint64_t(count) * 4))
-        return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t id = -1;
-        image.I32(uint64_t(at) + kLayerRecordBytes + 4 + uint64_t(i) * 4, &id);
+    std::vector<uint32_t> ids;
+    std::string damage;
+    if (!image.Words(uint64_t(at) + kLayerRecordBytes, &ids, &damage)) return false;
+    for (uint32_t word : ids) {
+        const auto id = static_cast<int32_t>(word);
         auto* element = static_cast<CLayerInstanceElement*>(ElementPool_New(LAYER_ELEMENT_INSTANCE));
         element->instance_id = id;
         element->id = Layer_Globals().next_element_id++;
@@ -96,7 +83,9 @@ bool LoadAssetsLayer(CRoom* room, CLayer* layer, const GameImage& image, uint32_
         !image.U32(uint64_t(at) + kLayerRecordBytes + 4, &sprites_at))
         return false;
     std::vector<uint32_t> tiles, sprites;
-    if (!ReadList(image, tiles_at, &tiles) || !ReadList(image, sprites_at, &sprites)) return false;
+    std::string damage;
+    if (!image.OptionalList(tiles_at, &tiles, &damage) || !image.OptionalList(sprites_at, &sprites, &damage))
+        return false;
     // Every record is checked before any element is made: a damaged one drops them all.
     for (uint32_t offset : tiles)
         if (!image.Contains(offset, kTileRecordBytes)) return false;
@@ -272,24 +261,20 @@ void Room_LoadLayers(CRoom* room, const GameImage& image, uint32_t list) {
     if (room == nullptr || list == 0) return;
     Layer_InitPools();
     Layer_EnsureManager(room);
+    // A damaged list loads the layers it does hold: those of the offsets that fit the chunk.
     uint32_t count = 0;
-    if (!image.U32(list, &count)) {
-        g_DebugConsole->Output("Room layers: the layer list at %u lies outside the game file\n", list);
-        return;
-    }
-    const uint64_t room_for = (image.Size() > uint64_t(list) + 4 ? image.Size() - list - 4 : 0) / 4;
-    if (count > room_for) {
-        g_DebugConsole->Output("Room layers: the layer list at %u names %u layers, the game file holds %u\n", list,
-                               count, static_cast<uint32_t>(room_for));
-        count = static_cast<uint32_t>(room_for);
-    }
+    std::string damage;
+    if (!image.Count(list, 4, &count, &damage))
+        g_DebugConsole->Output("Room layers: the layer list at %u: %s\n", list, damage.c_str());
     LayerGlobals& globals = Layer_Globals();
     for (uint32_t n = 0; n < count; ++n) {
         uint32_t at = 0;
-        image.U32(uint64_t(list) + 4 + uint64_t(n) * 4, &at);
+        if (!image.ListEntry(list, n, &at, &damage)) {
+            g_DebugConsole->Output("Room layers: the layer list at %u: %s; it is left out\n", list, damage.c_str());
+            continue;
+        }
         if (!image.Contains(at, kLayerRecordBytes)) {
-            g_DebugConsole->Output("Room layers: the layer record at %u lies outside the game file; it is left out\n",
-                                   at);
+            g_DebugConsole->Output("Room layers: the layer record at %u runs past the chunk; it is left out\n", at);
             continue;
         }
         uint32_t name = 0, visible = 0;
@@ -326,7 +311,7 @@ void Room_LoadLayers(CRoom* room, const GameImage& image, uint32_t list) {
         default:
             break;
         }
-        if (!loaded) Damaged(at, "runs past the game file or holds a bad size");
+        if (!loaded) Damaged(at, "runs past the chunk or holds a bad size");
         Layer_InsertSorted(room, layer);
         if (layer->id > globals.highest_room_layer_id) globals.highest_room_layer_id = layer->id;
     }

@@ -328,10 +328,10 @@ void Layer_MoveDeactivatedToEnd(CLayer* layer);
 
 // --- rooms: loading, start and end, copies ------------------------------------------------------
 
-// Builds the room's layers from the layer list at `list` in the game file image. Every offset,
-// count and size is checked against the image: a layer whose record lies outside it is left
-// out and a layer whose data is damaged keeps no elements, each with a line on the debug
-// console; the room loads either way.
+// Builds the room's layers from the layer list at `list` in the room chunk, `image` (a part of
+// the game file image, GameImage::Part). Every offset, count and size is checked against the
+// chunk: a layer whose record lies outside it is left out and a layer whose data is damaged
+// keeps no elements, each with a line on the debug console; the room loads either way.
 void Room_LoadLayers(CRoom* room, const GameImage& image, uint32_t list);
 void Room_StartLayers(CRoom* room);
 void Room_ResetLayerElements(CRoom* room);

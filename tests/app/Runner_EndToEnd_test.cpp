@@ -217,7 +217,7 @@ TEST_F(RunnerEndToEnd, ABadGameFileEndsWithTheLoadersTextAndExitCodeOne) {
         {"empty window", empty.Build(), "Game file error in chunk GEN8: window size 0 x 480 is outside 1..16384\n"},
         {"parent loop", loop.Build(),
          "Game file error in chunk OBJT: object 0 (obj_a): its parent chain loops back on itself\n"},
-        {"room count", room.Build(), "Game file error in chunk ROOM: room count runs past the chunk\n"},
+        {"room count", room.Build(), "Game file error in chunk ROOM: count 65535 runs past the chunk\n"},
         {"unknown chunk", unknown.Build(), "unknown Chunk ZZZZ:"},
         {"missing code entry", code.Build(),
          "Game file error in chunk OBJT: object 0 (obj_a): event 3,0 names code entry 5, which does not exist\n"},

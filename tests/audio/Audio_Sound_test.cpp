@@ -196,8 +196,7 @@ TEST_F(SoundAssets, AnEntryWhoseLengthRunsPastTheFileIsRefused) {
     ASSERT_TRUE(loaded_->Load()) << loaded_->data.error;
     EXPECT_EQ(Audio_State().assets.Data(kCompressed)->audioData, nullptr);
     EXPECT_EQ(Audio_State().assets.Data(kDecoded)->audioData, nullptr);
-    EXPECT_NE(DebugText().find("Sound mus_mem has no audio data: its entry lies outside the file\n"),
-              std::string::npos);
+    EXPECT_NE(DebugText().find("Sound mus_mem has no audio data: its entry runs past the chunk\n"), std::string::npos);
 }
 
 TEST_F(SoundAssets, ASondRecordOutsideTheFileFailsTheLoadWithItsChunk) {
@@ -206,7 +205,8 @@ TEST_F(SoundAssets, ASondRecordOutsideTheFileFailsTheLoadWithItsChunk) {
     SetImageU32(image, ChunkBody(image, "SOND") + 4, static_cast<uint32_t>(image.size() - 8));
     LoadedGame game(image);
     EXPECT_FALSE(game.Load());
-    EXPECT_EQ(game.data.error, "SOND chunk: sound 0 lies outside the file");
+    EXPECT_EQ(game.data.error,
+              "SOND chunk: record 0 at " + std::to_string(image.size() - 8) + " lies outside the chunk");
 }
 
 struct BadWav {

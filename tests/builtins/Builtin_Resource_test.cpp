@@ -319,8 +319,7 @@ TEST(ResourceChunks, DamagedPathAndLanguageChunksFailTheLoadNamingThem) {
             w.Raw("PATH", body);
         });
         EXPECT_FALSE(game.loaded);
-        EXPECT_NE(game.Error().find("PATH chunk: path count 9 runs past the end of the chunk"), std::string::npos)
-            << game.Error();
+        EXPECT_NE(game.Error().find("PATH chunk: count 9 runs past the chunk"), std::string::npos) << game.Error();
         EXPECT_EQ(Path_Count(), 0);
     }
 }

@@ -140,10 +140,10 @@ TEST_F(Extensions, DamagedChunksFailTheLoadWithAMessageNamingTheChunk) {
         uint32_t at, value;
         const char* message;
     } mutations[] = {
-        {"package count", body, 0x10000000, "package count runs past the chunk"},
-        {"package offset", body + 4, 0xFFFFFFF0, "package name lies outside"},
+        {"package count", body, 0x10000000, "EXTN chunk: count 268435456 runs past the chunk"},
+        {"package offset", body + 4, 0xFFFFFFF0, "EXTN chunk: record 0 at 4294967280 lies outside the chunk"},
         {"package name", packageAt, 0xFFFFFFF0, "package name names a text outside"},
-        {"file count", packageAt + 12, 0x3FFFFFFF, "file list count runs past"},
+        {"file count", packageAt + 12, 0x3FFFFFFF, "package 0: file list: count 1073741823 runs past the chunk"},
         {"function slot", fileAt + 20, 0, "function list holds an empty slot"},
         {"function id", functionAt + 4, 70000, "outside 0..65535"},
         {"negative id", functionAt + 4, 0xFFFFFFFF, "has the id -1"},

@@ -197,8 +197,8 @@ TEST_F(CodeEntries, ACompiledScriptGetsPointersToItsArgumentsAndConsumesThem) {
 }
 
 TEST_F(CodeEntries, ScriptChunkIsReadWithItsBoundsChecked) {
-    // file: [0..3] padding, chunk at 4: count 3, offsets {28, 0, 36}; records at 28 and 36;
-    // names at 44 ("scr_a") and 50 ("scr_b").
+    // file: [0..3] padding, chunk at 4 to the end: count 3, offsets {28, 0, 36}; records at 28
+    // and 36; names at 44 ("scr_a") and 50 ("scr_b").
     std::vector<uint8_t> file(56, 0);
     auto put = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i) file[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
@@ -213,7 +213,7 @@ TEST_F(CodeEntries, ScriptChunkIsReadWithItsBoundsChecked) {
     put(40, 0);
     std::memcpy(&file[44], "scr_a", 6);
     std::memcpy(&file[50], "scr_b", 6);
-    ASSERT_TRUE(Script_Load(file.data(), file.size(), 4, 16));
+    ASSERT_TRUE(Script_Load(file.data(), file.size(), 4, 52));
     EXPECT_EQ(Script_Number(), 3);
     EXPECT_EQ(Script_Find("scr_a"), 0);
     EXPECT_EQ(Script_Find("scr_b"), 2);
@@ -221,16 +221,26 @@ TEST_F(CodeEntries, ScriptChunkIsReadWithItsBoundsChecked) {
     EXPECT_EQ(Script_Data(0)->m_codeIndex, 1);
 
     std::vector<uint8_t> broken = file;
+    std::string error;
     broken[16] = 200; // a record offset past the end of the file
-    EXPECT_FALSE(Script_Load(broken.data(), broken.size(), 4, 16));
+    EXPECT_FALSE(Script_Load(broken.data(), broken.size(), 4, 52, &error));
+    EXPECT_EQ(error, "record 2 at 200 lies outside the chunk");
+    EXPECT_EQ(Script_Number(), 0);
+    // Records outside their chunk, though inside the file.
+    ASSERT_TRUE(Script_Load(file.data(), file.size(), 4, 52));
+    EXPECT_FALSE(Script_Load(file.data(), file.size(), 4, 16, &error));
+    EXPECT_EQ(error, "record 0 at 28 lies outside the chunk");
     EXPECT_EQ(Script_Number(), 0);
     broken = file;
     broken[55] = 'x'; // the last name has no terminator inside the file
-    EXPECT_FALSE(Script_Load(broken.data(), broken.size(), 4, 16));
+    EXPECT_FALSE(Script_Load(broken.data(), broken.size(), 4, 52, &error));
+    EXPECT_EQ(error, "script 2: its name offset does not name a text in the game file");
     broken = file;
     broken[4] = 0xFF; // more records than the chunk holds
-    EXPECT_FALSE(Script_Load(broken.data(), broken.size(), 4, 16));
-    EXPECT_FALSE(Script_Load(file.data(), file.size(), 50, 16)); // chunk past the end
+    EXPECT_FALSE(Script_Load(broken.data(), broken.size(), 4, 52, &error));
+    EXPECT_EQ(error, "count 255 runs past the chunk");
+    EXPECT_FALSE(Script_Load(file.data(), file.size(), 50, 16, &error)); // chunk past the end
+    EXPECT_EQ(error, "runs past the end of the game file");
 }
 
 TEST_F(CodeEntries, PrepareRunsTheGlobalStartupCodeWithTheGlobalObject) {

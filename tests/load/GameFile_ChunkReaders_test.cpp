@@ -1,6 +1,7 @@
 // Every reader of the second pass reports through the walk: a damaged chunk fails the load with
-// the reader's own message, named once after its chunk, on the error console once. The readers'
-// messages differ, so each case also shows that its tag reaches its own reader.
+// the reader's own message, named once after its chunk, on the error console once. A list that
+// runs past its chunk has one text whichever reader finds it (GameFile_DamagedLists_test.cpp runs
+// every kind of damaged list through every chunk that has one).
 #include "gfx/GR_TPage.h"
 #include "load/Game_Load.h"
 #include "support/Console_Capture.h"
@@ -37,19 +38,19 @@ TEST(GameFileChunkReaders, ADamagedChunkFailsTheLoadWithItsReadersMessageNamedOn
     const ReaderCase cases[] = {
         {"OPTN", false, kFiveInNone, "too short for its layout"},
         {"LANG", false, {1, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0}, "3 languages of 2 entries do not fit in 12 bytes"},
-        {"EXTN", false, kFiveInNone, "package count runs past the chunk"},
-        {"SOND", false, kFiveInNone, "its list runs past the chunk"},
+        {"EXTN", false, kFiveInNone, "count 5 runs past the chunk"},
+        {"SOND", false, kFiveInNone, "count 5 runs past the chunk"},
         {"SOND", true, kFiveInNone, "count 5 runs past the chunk"},
-        {"AGRP", true, kFiveInNone, "its list runs past the chunk"},
+        {"AGRP", true, kFiveInNone, "count 5 runs past the chunk"},
         {"BGND", false, kFiveInNone, "count 5 runs past the chunk"},
-        {"PATH", false, kFiveInNone, "path count 5 runs past the end of the chunk"},
+        {"PATH", false, kFiveInNone, "count 5 runs past the chunk"},
         {"FONT", false, kFiveInNone, "count 5 runs past the chunk"},
-        {"TMLN", false, kFiveInNone, "timeline count runs past the chunk"},
-        {"OBJT", false, kFiveInNone, "object count runs past the chunk"},
-        {"ROOM", false, kFiveInNone, "room count runs past the chunk"},
+        {"TMLN", false, kFiveInNone, "count 5 runs past the chunk"},
+        {"OBJT", false, kFiveInNone, "count 5 runs past the chunk"},
+        {"ROOM", false, kFiveInNone, "count 5 runs past the chunk"},
         {"TPAG", false, kFiveInNone, "count 5 runs past the chunk"},
         {"TXTR", false, kFiveInNone, "count 5 runs past the chunk"},
-        {"AUDO", false, kFiveInNone, "its list runs past the chunk"},
+        {"AUDO", false, kFiveInNone, "count 5 runs past the chunk"},
         {"AUDO", true, kFiveInNone, "count 5 runs past the chunk"},
     };
     for (const ReaderCase& c : cases) {
@@ -78,8 +79,8 @@ TEST(GameFileChunkReaders, TheSpriteChunkFailsTheLoadOnceTheWalkIsOver) {
     ConsoleCapture console;
     ASSERT_TRUE(game.Load()) << game.data.error;
     EXPECT_FALSE(Game_LoadPageResources(game.data));
-    EXPECT_EQ(game.data.error, "SPRT chunk: record count 5 runs past the end of the chunk");
-    EXPECT_EQ(console.error.text, "Game file error in chunk SPRT: record count 5 runs past the end of the chunk\n");
+    EXPECT_EQ(game.data.error, "SPRT chunk: count 5 runs past the chunk");
+    EXPECT_EQ(console.error.text, "Game file error in chunk SPRT: count 5 runs past the chunk\n");
     GR_PageEntry_ClearTable();
 }
 

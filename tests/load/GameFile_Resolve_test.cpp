@@ -4,6 +4,7 @@
 // of a name that nothing knows.
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
+#include "support/Loaded_Tables.h"
 
 #include "app/Main_Services.h"
 #include "core/Code_Entry.h"
@@ -61,14 +62,7 @@ protected:
     void TearDown() override {
         GameData_Free(data_);
         g_GameCodeFillLink = nullptr;
-        Code_SetCompiledTable(nullptr, 0);
-        Compiled_ClearCallTable();
-        Script_Free();
-        ObjectLists_Free();
-        Object_Free();
-        Room_FreeAll();
-        TimeLine_Free();
-        Variable_Names_Clear();
+        LoadedTables_Free();
         Error_ResetState();
         g_ErrorState = savedState_;
         Error_SetRunHooks(savedHooks_);

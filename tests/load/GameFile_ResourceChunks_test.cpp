@@ -50,7 +50,7 @@ TEST(GameFileResourceChunks, ACorruptFontChunkFailsTheLoad) {
     ConsoleCapture console;
     LoadedGame game(Game(0x40000000u));
     EXPECT_FALSE(game.Load());
-    EXPECT_EQ(game.data.error.rfind("FONT chunk: font 0: glyph count", 0), 0u) << game.data.error;
+    EXPECT_EQ(game.data.error, "FONT chunk: font 0: glyphs: count 1073741824 runs past the chunk");
     EXPECT_EQ(Font_Count(), 0);
     Background_Reset();
     Font_DeleteAll();

@@ -2,6 +2,7 @@
 // script table (bound to the compiled functions, the global start-up code run once).
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
+#include "support/Loaded_Tables.h"
 
 #include "core/Code_Entry.h"
 #include "core/Compiled_Code.h"
@@ -75,14 +76,7 @@ protected:
         GameData_Free(data_);
         g_GameCodeFillLink = nullptr;
         Console_SetMessageBox(nullptr);
-        Code_Constant_FreeAll();
-        Code_SetCompiledTable(nullptr, 0);
-        Script_Free();
-        ObjectLists_Free();
-        Object_Free();
-        Room_FreeAll();
-        TimeLine_Free();
-        Variable_Names_Clear();
+        LoadedTables_Free();
         Error_ResetState();
         g_ErrorState = savedState_;
         Error_SetRunHooks(savedHooks_);

@@ -125,7 +125,7 @@ TEST_F(FontChunkTest, ChunksThatLieAreRefusedAndLeaveNoFonts) {
         {"record outside the chunk", [](BuiltFonts& b) { SetWord(b, b.body + 4, b.body + b.length - 8); },
          "runs past the chunk"},
         {"glyph count past the chunk", [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4) + 40, 0x10000000u); },
-         "glyph count"},
+         "glyphs: count 268435456 runs past the chunk"},
         {"glyph outside the chunk", [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4) + 44, 2); },
          "lies outside the chunk"},
         {"name outside the image", [](BuiltFonts& b) { SetWord(b, Word(b, b.body + 4), 0xFFFFFF00u); },

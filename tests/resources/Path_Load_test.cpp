@@ -143,15 +143,15 @@ struct DamageCase {
 TEST_F(PathTableTest, MalformedChunksFailCleanly) {
     const DamageCase cases[] = {
         {"count past the chunk", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 1000); },
-         "path count 1000 runs past the end of the chunk"},
+         "count 1000 runs past the chunk"},
         {"count reaching into the records", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 6); },
-         "path 5: record offset 8 lies outside the chunk"},
+         "record 5 at 8 lies outside the chunk"},
         {"huge count", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset, 0xFFFFFFFFu); },
-         "path count 4294967295 runs past the end of the chunk"},
+         "count 4294967295 runs past the chunk"},
         {"record before the chunk", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 8); },
-         "path 0: record offset 8 lies outside the chunk"},
+         "record 0 at 8 lies outside the chunk"},
         {"record past the chunk", [](Path_Chunk_Image* i) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
-         "path 0: record offset 4294967280 lies outside the chunk"},
+         "record 0 at 4294967280 lies outside the chunk"},
         {"record header crossing the chunk end",
          [](Path_Chunk_Image* i) {
              i->Poke32(i->chunk_offset + 4, static_cast<uint32_t>(i->chunk_offset + i->chunk_size - 12));
@@ -180,11 +180,12 @@ TEST_F(PathTableTest, MalformedChunksFailCleanly) {
         c.damage(&image);
         std::string error;
         EXPECT_FALSE(Path_Load(image.Input(), &error));
-        // The message names the path or the path count (the load names the chunk).
-        EXPECT_EQ(error.rfind("path ", 0), 0u) << error;
-        if (c.message != nullptr) {
+        // The message says what is wrong with the list, or names the path whose record is
+        // damaged (the load names the chunk).
+        if (c.message != nullptr)
             EXPECT_EQ(error, c.message);
-        }
+        else
+            EXPECT_EQ(error.rfind("path ", 0), 0u) << error;
         EXPECT_EQ(Path_Count(), 0);
         EXPECT_EQ(Path_Data(0), nullptr);
     }
@@ -204,7 +205,7 @@ TEST_F(PathTableTest, ChunkOutsideTheImage) {
     input = image.Input();
     input.chunk.length = 3;
     EXPECT_FALSE(Path_Load(input, &error));
-    EXPECT_EQ(error, "too short for its path count");
+    EXPECT_EQ(error, "too short for its count");
 }
 
 // Every cut of the chunk loads or fails with a message, and nothing is read past the cut
@@ -219,7 +220,9 @@ TEST_F(PathTableTest, EveryTruncationFailsCleanly) {
         if (Path_Load(Chunk_InputOver(bytes, "PATH", image.chunk_offset, cut), &error)) {
             ++loaded;
         } else {
-            EXPECT_TRUE(error == "too short for its path count" || error.rfind("path ", 0) == 0) << error;
+            EXPECT_TRUE(error == "too short for its count" || error.rfind("count ", 0) == 0 ||
+                        error.rfind("record ", 0) == 0 || error.rfind("path ", 0) == 0)
+                << error;
             EXPECT_EQ(Path_Count(), 0);
         }
     }

@@ -343,16 +343,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SpriteLoadDamaged,
     ::testing::Values(
         Damage{"chunk past file", [](auto*, auto* s) { s->chunk.length += 1; }, "runs past the end of the game file"},
-        Damage{"chunk too short", [](auto*, auto* s) { s->chunk.length = 3; }, "too short for its record count"},
+        Damage{"chunk too short", [](auto*, auto* s) { s->chunk.length = 3; }, "too short for its count"},
         Damage{"record count", [](auto* i, auto*) { i->Poke32(i->chunk_offset, 1000); },
-               "record count 1000 runs past the end of the chunk"},
+               "count 1000 runs past the chunk"},
         Damage{"record before chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 8); },
-               "sprite 0 \"\": record offset 8 lies outside the chunk"},
+               "record 0 at 8 lies outside the chunk"},
         Damage{"record past chunk", [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFF0u); },
-               "sprite 0 \"\": record offset 4294967280 lies outside the chunk"},
+               "record 0 at 4294967280 lies outside the chunk"},
         Damage{"record at the top of the offset range",
                [](auto* i, auto*) { i->Poke32(i->chunk_offset + 4, 0xFFFFFFFEu); },
-               "sprite 0 \"\": record offset 4294967294 lies outside the chunk"},
+               "record 0 at 4294967294 lies outside the chunk"},
         Damage{"record cut short",
                [](auto* i, auto*) {
                    size_t last = i->chunk_offset + i->chunk_size - 8;
@@ -444,9 +444,10 @@ TEST_F(SpriteLoad, EveryTruncationOfAChunkLoadsOrFailsCleanly) {
         std::string message;
         bool loaded = Sprite_Load(input, &message);
         EXPECT_FALSE(loaded) << "size " << size;
-        // The message names the sprite or the record count (the load names the chunk).
-        EXPECT_TRUE(message == "too short for its record count" || message.rfind("record count ", 0) == 0 ||
-                    message.rfind("sprite ", 0) == 0)
+        // The message says what is wrong with the list, or names the sprite whose record is
+        // damaged (the load names the chunk).
+        EXPECT_TRUE(message == "too short for its count" || message.rfind("count ", 0) == 0 ||
+                    message.rfind("record ", 0) == 0 || message.rfind("sprite ", 0) == 0)
             << message;
     }
     EXPECT_TRUE(Sprite_Load(image.Input(true), &error)) << error;

@@ -227,12 +227,16 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST(LayerDamage, AListCountBeyondTheFileLoadsTheLayersThatLieInIt) {
+TEST(LayerDamage, AListCountBeyondTheChunkLoadsTheLayersThatLieInIt) {
     std::vector<uint8_t> image = layer_test::BuildGame({});
-    layer_test::SetImageWord(image, layer_test::LayerListOffset(image, 0), 0x7FFFFFFF);
+    const uint32_t list = layer_test::LayerListOffset(image, 0);
+    layer_test::SetImageWord(image, list, 0x7FFFFFFF);
     LayerGame game(std::move(image));
     ASSERT_TRUE(game.Start()) << game.data.error;
-    EXPECT_NE(game.console.debug.text.find("names 2147483647 layers"), std::string::npos) << game.console.debug.text;
+    EXPECT_NE(game.console.debug.text.find("Room layers: the layer list at " + std::to_string(list) +
+                                           ": count 2147483647 runs past the chunk\n"),
+              std::string::npos)
+        << game.console.debug.text;
     // The first seven records are read as before; the words after the list are not records.
     for (int32_t id : kLayerLoad_AllLayers) EXPECT_NE(Layer_FindById(Room_Data(0), id), nullptr) << id;
 }
