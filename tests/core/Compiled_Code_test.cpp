@@ -33,10 +33,15 @@ void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result = make_real(best);
 }
 
-const FunctionFamilyEntry kTestFamily[] = {
-    {"show_debug_message", &F_ShowDebugMessage, 1, 0},
-    {"string", &F_String, 1, 0},
-    {"max", &F_Max, FUNCTION_ANY_ARGS, 0},
+struct TestBuiltin {
+    const char* name;
+    TRoutine function;
+    int argCount;
+};
+const TestBuiltin kTestBuiltins[] = {
+    {"show_debug_message", &F_ShowDebugMessage, 1},
+    {"string", &F_String, 1},
+    {"max", &F_Max, FUNCTION_ANY_ARGS},
 };
 
 // ---- what the game's build emits next to the code -----------------------------------
@@ -145,8 +150,8 @@ protected:
         s_debugLines.clear();
         s_report.clear();
         Function_Free();
-        const FunctionFamily families[] = {{"test", kTestFamily, 3}};
-        ASSERT_TRUE(Function_RegisterFamilies(families, 1));
+        for (const TestBuiltin& builtin : kTestBuiltins)
+            ASSERT_TRUE(Function_Add(builtin.name, builtin.function, builtin.argCount, 0));
         Code_SetCompiledTable(kGameCode, 3);
         ScriptRecord scripts[] = {{"scr_damage", 0}};
         ASSERT_TRUE(Script_LoadRecords(scripts, 1));
