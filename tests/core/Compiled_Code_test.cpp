@@ -33,17 +33,6 @@ void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result = make_real(best);
 }
 
-struct TestBuiltin {
-    const char* name;
-    TRoutine function;
-    int argCount;
-};
-const TestBuiltin kTestBuiltins[] = {
-    {"show_debug_message", &F_ShowDebugMessage, 1},
-    {"string", &F_String, 1},
-    {"max", &F_Max, FUNCTION_ANY_ARGS},
-};
-
 // ---- what the game's build emits next to the code -----------------------------------
 
 // Slots of the game's built-in reference list, in list order.
@@ -150,8 +139,9 @@ protected:
         s_debugLines.clear();
         s_report.clear();
         Function_Free();
-        for (const TestBuiltin& builtin : kTestBuiltins)
-            ASSERT_TRUE(Function_Add(builtin.name, builtin.function, builtin.argCount, 0));
+        ASSERT_TRUE(Function_Add("show_debug_message", &F_ShowDebugMessage, 1, 0));
+        ASSERT_TRUE(Function_Add("string", &F_String, 1, 0));
+        ASSERT_TRUE(Function_Add("max", &F_Max, FUNCTION_ANY_ARGS, 0));
         Code_SetCompiledTable(kGameCode, 3);
         ScriptRecord scripts[] = {{"scr_damage", 0}};
         ASSERT_TRUE(Script_LoadRecords(scripts, 1));
