@@ -1,14 +1,12 @@
-// The master list: every family's registration in the fixed start-up order. Each registration
-// function has the name the rest of the runner knows it by; families that keep their own
-// functions (data structures, buffers) register themselves, the others register their order
-// table with the functions the implementation lists give.
+// The master list: every family's registration in the fixed start-up order. Each step names
+// the label written before it, the family's order table (registered with the functions the
+// implementation lists give) and what must happen before that family registers.
 #include "builtins/Builtin_Families.h"
 
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Lists.h"
 #include "core/Console_Output.h"
 #include "ds/Buffer_Builtins.h"
-#include "ds/DS_Family.h"
 #include "steam/Steam_Binding.h"
 
 namespace {
@@ -16,135 +14,85 @@ namespace {
 void (*s_highScoreLoader)() = nullptr;
 BuiltinContext s_context;
 
-bool Register(FamilyTable (*family)(), const BuiltinContext& context) {
-    return Builtin_RegisterTable(family(), context, Builtin_RunnerBinder());
-}
-
 // The registration's first step loads the high-score table through the platform's loader.
-bool LoadHighScores(const BuiltinContext&) {
+void LoadHighScores(const BuiltinContext&) {
     if (s_highScoreLoader != nullptr) s_highScoreLoader();
-    return true;
 }
 
-bool InitGameFunctions(const BuiltinContext& context) {
-    return Register(Family_Game, context);
-}
-bool InitMathFunctions(const BuiltinContext& context) {
-    return Register(Family_Math, context);
-}
-bool InitGraphicFunctions(const BuiltinContext& context) {
-    return Register(Family_Graphic, context);
-}
-bool InitActionFunctions(const BuiltinContext& context) {
-    // A new registration starts with no action particle system, types or emitters.
+// A new registration starts with no action particle system, types or emitters.
+void ResetActionParticles(const BuiltinContext&) {
     Action_ResetParticles();
-    return Register(Family_Action, context);
-}
-bool InitFileFunctions(const BuiltinContext& context) {
-    return Register(Family_File, context);
-}
-bool Resource_InitFunctions(const BuiltinContext& context) {
-    return Register(Family_Resource, context);
-}
-bool Gesture_InitFunctions(const BuiltinContext& context) {
-    return Register(Family_Gesture, context);
-}
-// The gesture names follow the Interaction family's own in version-2 mode.
-bool InitInteractionFunctions(const BuiltinContext& context) {
-    return Register(Family_Interaction, context) && (!context.version2 || Gesture_InitFunctions(context));
-}
-bool InitD3DFunctions(const BuiltinContext& context) {
-    return Register(Family_3D, context);
-}
-bool Particle_RegisterFunctions(const BuiltinContext& context) {
-    return Register(Family_Particle, context);
-}
-bool InitMiscFunctions(const BuiltinContext& context) {
-    return Register(Family_Misc, context);
-}
-bool InitDataStructureFunctions(const BuiltinContext&) {
-    return InitDSFunctions();
-}
-bool InitSoundFunctions(const BuiltinContext& context) {
-    return Register(Family_Sound, context);
-}
-bool Physics_RegisterFunctions(const BuiltinContext& context) {
-    return Register(Family_Physics, context);
-}
-bool Gamepad_InitFunctions(const BuiltinContext& context) {
-    return Register(Family_Gamepad, context);
-}
-bool InitBufferFamily(const BuiltinContext&) {
-    return InitBufferFunctions();
-}
-bool InitVertexFunctions(const BuiltinContext& context) {
-    return Register(Family_Vertex, context);
-}
-bool InitNetworkingFunctions(const BuiltinContext& context) {
-    return Register(Family_Networking, context);
-}
-bool InitShaderFunctions(const BuiltinContext& context) {
-    return Register(Family_Shaders, context);
-}
-bool InitVertexFormatFunctions(const BuiltinContext& context) {
-    return Register(Family_VertexFormat, context);
-}
-// Steam is started (or known to be off) before any script can call it.
-bool InitSteamFunctions(const BuiltinContext& context) {
-    Steam_Init(context.steamAppId);
-    return Register(Family_Steam, context);
-}
-bool InitPushFunctions(const BuiltinContext& context) {
-    g_DebugConsole->Output("InitPushFunctions...");
-    return Register(Family_Push, context);
-}
-bool JS_RegisterInternals(const BuiltinContext& context) {
-    return Register(Family_ScriptInternals, context);
-}
-bool Ruvo_Functions_Init(const BuiltinContext& context) {
-    return Register(Family_Ruvo, context) && JS_RegisterInternals(context);
-}
-bool InitWin8Functions(const BuiltinContext& context) {
-    return Register(Family_Win8, context);
-}
-bool Layer_InitFunctions(const BuiltinContext& context) {
-    return Register(Family_Layer, context);
 }
 
-// One step of the list: the label written before it (none for a registration that shares the
-// label before it), and the registration.
+// The buffer objects encode base64 with the runtime core's routines.
+void InstallBufferServices(const BuiltinContext&) {
+    Buffer_InstallRuntimeServices();
+}
+
+// Steam is started (or known to be off) before any script can call it.
+void StartSteam(const BuiltinContext& context) {
+    Steam_Init(context.steamAppId);
+}
+
+// The push family's registration is named on the debug console.
+void AnnouncePush(const BuiltinContext&) {
+    g_DebugConsole->Output("InitPushFunctions...");
+}
+
+// One step of the list: the label written before it (none for a step that shares the label
+// before it), the family it registers (none: only the work before it runs), what runs before
+// the family registers (none: nothing), and whether only a version-2 start-up runs the step.
 struct RegistrationStep {
     const char* label;
-    bool (*run)(const BuiltinContext& context);
+    FamilyTable (*family)();
+    void (*before)(const BuiltinContext& context) = nullptr;
+    bool version2Only = false;
 };
 
 const RegistrationStep kRegistrationOrder[] = {
-    {"HighScore..", LoadHighScores},
-    {"Game..", InitGameFunctions},
-    {"Math..", InitMathFunctions},
-    {"Graphic..", InitGraphicFunctions},
-    {"Action..", InitActionFunctions},
-    {"File..", InitFileFunctions},
-    {"Resource..", Resource_InitFunctions},
-    {"Interaction..", InitInteractionFunctions},
-    {"3D..", InitD3DFunctions},
-    {"Particle..", Particle_RegisterFunctions},
-    {"Misc..", InitMiscFunctions},
-    {"DS..", InitDataStructureFunctions},
-    {"Sound..", InitSoundFunctions},
-    {"Physics..", Physics_RegisterFunctions},
-    {"Gamepad..", Gamepad_InitFunctions},
-    {"Buffers..", InitBufferFamily},
-    {nullptr, InitVertexFunctions},
-    {"Networking..", InitNetworkingFunctions},
-    {"Shaders..", InitShaderFunctions},
-    {nullptr, InitVertexFormatFunctions},
-    {nullptr, InitSteamFunctions},
-    {nullptr, InitPushFunctions},
-    {"Ruvo..", Ruvo_Functions_Init},
-    {nullptr, InitWin8Functions},
-    {nullptr, Layer_InitFunctions},
+    {"HighScore..", nullptr, LoadHighScores},
+    {"Game..", Family_Game},
+    {"Math..", Family_Math},
+    {"Graphic..", Family_Graphic},
+    {"Action..", Family_Action, ResetActionParticles},
+    {"File..", Family_File},
+    {"Resource..", Family_Resource},
+    {"Interaction..", Family_Interaction},
+    // The gesture names follow the Interaction family's own in version-2 mode.
+    {nullptr, Family_Gesture, nullptr, true},
+    {"3D..", Family_3D},
+    {"Particle..", Family_Particle},
+    {"Misc..", Family_Misc},
+    {"DS..", Family_DS},
+    {"Sound..", Family_Sound},
+    {"Physics..", Family_Physics},
+    {"Gamepad..", Family_Gamepad},
+    {"Buffers..", Family_Buffer, InstallBufferServices},
+    {nullptr, Family_Vertex},
+    {"Networking..", Family_Networking},
+    {"Shaders..", Family_Shaders},
+    {nullptr, Family_VertexFormat},
+    {nullptr, Family_Steam, StartSteam},
+    {nullptr, Family_Push, AnnouncePush},
+    {"Ruvo..", Family_Ruvo},
+    {nullptr, Family_ScriptInternals},
+    {nullptr, Family_Win8},
+    {nullptr, Family_Layer},
 };
+
+// Runs one step's work (its label aside). False when the family could not be registered.
+bool RunStep(const RegistrationStep& step, const BuiltinContext& context) {
+    if (step.version2Only && !context.version2) return true;
+    if (step.before != nullptr) step.before(context);
+    return step.family == nullptr || Builtin_RegisterTable(step.family(), context, Builtin_RunnerBinder());
+}
+
+// Registers the family of that order table alone, as its step of the master list does.
+bool RunStepOf(FamilyTable (*family)()) {
+    for (const RegistrationStep& step : kRegistrationOrder)
+        if (step.family == family) return RunStep(step, Builtin_Context());
+    return false;
+}
 
 } // namespace
 
@@ -152,13 +100,21 @@ bool InitVTLFunctions(const BuiltinContext& context) {
     s_context = context;
     for (const RegistrationStep& step : kRegistrationOrder) {
         if (step.label != nullptr) g_StartupConsole->Output("%s", step.label);
-        if (!step.run(context)) {
+        if (!RunStep(step, context)) {
             g_ErrorConsole->Output("The built-in functions could not be registered\n");
             return false;
         }
     }
     g_StartupConsole->Output("Fini\n");
     return true;
+}
+
+bool InitDSFunctions() {
+    return RunStepOf(Family_DS);
+}
+
+bool InitBufferFunctions() {
+    return RunStepOf(Family_Buffer);
 }
 
 bool Camera_InitFunctions() {

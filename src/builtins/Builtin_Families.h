@@ -19,9 +19,11 @@ FamilyTable Family_Gesture();
 FamilyTable Family_3D();
 FamilyTable Family_Particle();
 FamilyTable Family_Misc();
+FamilyTable Family_DS();
 FamilyTable Family_Sound();
 FamilyTable Family_Physics();
 FamilyTable Family_Gamepad();
+FamilyTable Family_Buffer();
 FamilyTable Family_Vertex();
 FamilyTable Family_Networking();
 FamilyTable Family_Shaders();
@@ -38,6 +40,12 @@ FamilyTable Family_Camera();
 // ("HighScore..", "Game..", ... "Ruvo..", then "Fini\n"). False when a registration failed: the
 // failure is on the error console and the start-up must not go on.
 bool InitVTLFunctions(const BuiltinContext& context);
+
+// The data-structure family, or the buffer family, registered alone as its step of the
+// master list does (the buffer step installs the buffers' runtime services first), in the
+// context of the last registration. False when a name could not be registered.
+bool InitDSFunctions();
+bool InitBufferFunctions();
 
 // The context of the last registration: what the built-ins read of the header while they run.
 const BuiltinContext& Builtin_Context();

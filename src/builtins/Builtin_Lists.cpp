@@ -22,7 +22,16 @@
 #include "builtins/Builtin_Vertex.h"
 #include "builtins/Builtin_World.h"
 #include "core/vm/VM_CallStack.h"
+#include "ds/Buffer_Builtins.h"
+#include "ds/DS_Family.h"
+#include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Json.h"
+#include "ds/DS_List.h"
+#include "ds/DS_Map.h"
+#include "ds/DS_MapSecure.h"
+#include "ds/DS_Priority.h"
+#include "ds/DS_Queue.h"
+#include "ds/DS_Stack.h"
 #include "gfx/GR_ScreenSave.h"
 #include "input/Gamepad_Builtins.h"
 #include "input/Gesture_Main.h"
@@ -98,6 +107,15 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Audio_Builtins(),              // Sound
         AudioBuffer_Builtins(),        // Sound
         Gamepad_Builtins(),            // Gamepad
+        DsShared_Builtins(),           // DS
+        DsStack_Builtins(),            // DS
+        DsQueue_Builtins(),            // DS
+        DsList_Builtins(),             // DS
+        DsMap_Builtins(),              // DS
+        DsMapSecure_Builtins(),        // DS
+        DsPriority_Builtins(),         // DS
+        DsGrid_Builtins(),             // DS
+        Buffer_Builtins(),             // Buffers
         Network_Builtins(),            // Networking
         Camera_Builtins(),             // Camera
         Url_Builtins(),                // Ruvo

@@ -137,19 +137,3 @@ void Function_Free() {
 void Function_SetExtensionFinder(ExtensionFinder finder) {
     s_extensionFinder = finder;
 }
-
-bool Function_RegisterFamilies(const FunctionFamily* families, size_t familyCount) {
-    for (size_t f = 0; f < familyCount; ++f) {
-        const FunctionFamily& family = families[f];
-        for (size_t e = 0; e < family.count; ++e) {
-            const FunctionFamilyEntry& entry = family.entries[e];
-            if (Function_IsRegistered(entry.name)) continue;
-            if (!Function_Add(entry.name, entry.function, entry.argCount, entry.flag)) {
-                g_ErrorConsole->Output("Built-in family %s: entry %zu could not be registered\n",
-                                       family.name != nullptr ? family.name : "", e);
-                return false;
-            }
-        }
-    }
-    return true;
-}

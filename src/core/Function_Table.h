@@ -71,27 +71,6 @@ void Function_Free();
 using ExtensionFinder = int32_t (*)(const char* name);
 void Function_SetExtensionFinder(ExtensionFinder finder);
 
-// ---- families ----------------------------------------------------------------------
-
-struct FunctionFamilyEntry {
-    const char* name;
-    TRoutine function;
-    int32_t argCount;
-    uint8_t flag;
-};
-
-struct FunctionFamily {
-    const char* name; // the family's name, for messages
-    const FunctionFamilyEntry* entries;
-    size_t count;
-};
-
-// Registers every family of the list, in list order, entries in table order. A name already in
-// the table (registered earlier, or earlier in the list) keeps its first record and the entry is
-// passed over. False, after a line on the error console, at the first entry that Function_Add
-// refuses (an unfit name, or no memory for the table); the entries before it stay registered.
-bool Function_RegisterFamilies(const FunctionFamily* families, size_t familyCount);
-
 // ---- implementation lists ----------------------------------------------------------
 
 // A file of built-ins ends in one table of {name, function} rows and hands it out as a

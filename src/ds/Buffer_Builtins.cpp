@@ -7,8 +7,6 @@
 #include "ds/Buffer_RValue.h"
 #include "ds/Buffer_Table.h"
 
-#include <iterator>
-
 namespace {
 const char kIllegalIndex[] = "Illegal Buffer Index";
 
@@ -339,57 +337,51 @@ void F_BUFFER_Set_Surface(RValue& result, CInstance*, CInstance*, int argc, RVal
     buffer->SetSurface(surface, offset, mode);
 }
 
-const FunctionFamilyEntry kBufferFunctions[] = {
-    {"buffer_create", &F_BUFFER_Create, 3, 0},
-    {"buffer_delete", &F_BUFFER_Delete, 1, 0},
-    {"buffer_write", &F_BUFFER_Write, 3, 0},
-    {"buffer_read", &F_BUFFER_Read, 2, 0},
-    {"buffer_poke", &F_BUFFER_Poke, 4, 0},
-    {"buffer_peek", &F_BUFFER_Peek, 3, 0},
-    {"buffer_seek", &F_BUFFER_Seek, 3, 0},
-    {"buffer_save", &F_BUFFER_Save, 2, 0},
-    {"buffer_save_ext", &F_BUFFER_Save_Ext, 4, 0},
-    {"buffer_load", &F_BUFFER_Load, 1, 0},
-    {"buffer_load_ext", &F_BUFFER_Load_Ext, 3, 0},
-    {"buffer_load_partial", &F_BUFFER_Load_Partial, 5, 0},
-    {"buffer_save_async", &F_BUFFER_Save_Async, 4, 0},
-    {"buffer_load_async", &F_BUFFER_Load_Async, 4, 0},
-    {"buffer_async_group_begin", &F_BUFFER_Async_Group_Begin, 1, 0},
-    {"buffer_async_group_end", &F_BUFFER_Async_Group_End, 0, 0},
-    {"buffer_async_group_option", &F_BUFFER_Async_Group_Option, 2, 0},
-    {"buffer_copy", &F_BUFFER_Copy, 5, 0},
-    {"buffer_exists", &F_BUFFER_Exists, 1, 0},
-    {"buffer_get_type", &F_BUFFER_Get_Type, 1, 0},
-    {"buffer_get_alignment", &F_BUFFER_Get_Alignment, 1, 0},
-    {"buffer_fill", &F_BUFFER_Fill, 5, 0},
-    {"buffer_get_size", &F_BUFFER_Get_Size, 1, 0},
-    {"buffer_tell", &F_BUFFER_Tell, 1, 0},
-    {"buffer_resize", &F_BUFFER_Resize, 2, 0},
-    {"buffer_md5", &F_BUFFER_MD5, 3, 0},
-    {"buffer_sha1", &F_BUFFER_SHA1, 3, 0},
-    {"buffer_base64_encode", &F_BUFFER_Base64_Encode, 3, 0},
-    {"buffer_base64_decode", &F_BUFFER_Base64_Decode, 1, 0},
-    {"buffer_base64_decode_ext", &F_BUFFER_Base64_Decode_Ext, 3, 0},
-    {"buffer_sizeof", &F_BUFFER_Sizeof, 1, 0},
-    {"buffer_get_address", &F_BUFFER_Get_Address, 1, 0},
-    {"buffer_get_surface", &F_BUFFER_Get_Surface, 5, 0},
-    {"buffer_set_surface", &F_BUFFER_Set_Surface, 5, 0},
-    {"buffer_create_from_vertex_buffer", &F_BUFFER_Create_From_Vertex_Buffer, 3, 0},
-    {"buffer_create_from_vertex_buffer_ext", &F_BUFFER_Create_From_Vertex_Buffer_Ext, 5, 0},
-    {"buffer_copy_from_vertex_buffer", &F_BUFFER_Copy_From_Vertex_Buffer, 5, 0},
+const BuiltinImpl kBufferFunctions[] = {
+    {"buffer_create", &F_BUFFER_Create},
+    {"buffer_delete", &F_BUFFER_Delete},
+    {"buffer_write", &F_BUFFER_Write},
+    {"buffer_read", &F_BUFFER_Read},
+    {"buffer_poke", &F_BUFFER_Poke},
+    {"buffer_peek", &F_BUFFER_Peek},
+    {"buffer_seek", &F_BUFFER_Seek},
+    {"buffer_save", &F_BUFFER_Save},
+    {"buffer_save_ext", &F_BUFFER_Save_Ext},
+    {"buffer_load", &F_BUFFER_Load},
+    {"buffer_load_ext", &F_BUFFER_Load_Ext},
+    {"buffer_load_partial", &F_BUFFER_Load_Partial},
+    {"buffer_save_async", &F_BUFFER_Save_Async},
+    {"buffer_load_async", &F_BUFFER_Load_Async},
+    {"buffer_async_group_begin", &F_BUFFER_Async_Group_Begin},
+    {"buffer_async_group_end", &F_BUFFER_Async_Group_End},
+    {"buffer_async_group_option", &F_BUFFER_Async_Group_Option},
+    {"buffer_copy", &F_BUFFER_Copy},
+    {"buffer_exists", &F_BUFFER_Exists},
+    {"buffer_get_type", &F_BUFFER_Get_Type},
+    {"buffer_get_alignment", &F_BUFFER_Get_Alignment},
+    {"buffer_fill", &F_BUFFER_Fill},
+    {"buffer_get_size", &F_BUFFER_Get_Size},
+    {"buffer_tell", &F_BUFFER_Tell},
+    {"buffer_resize", &F_BUFFER_Resize},
+    {"buffer_md5", &F_BUFFER_MD5},
+    {"buffer_sha1", &F_BUFFER_SHA1},
+    {"buffer_base64_encode", &F_BUFFER_Base64_Encode},
+    {"buffer_base64_decode", &F_BUFFER_Base64_Decode},
+    {"buffer_base64_decode_ext", &F_BUFFER_Base64_Decode_Ext},
+    {"buffer_sizeof", &F_BUFFER_Sizeof},
+    {"buffer_get_address", &F_BUFFER_Get_Address},
+    {"buffer_get_surface", &F_BUFFER_Get_Surface},
+    {"buffer_set_surface", &F_BUFFER_Set_Surface},
+    {"buffer_create_from_vertex_buffer", &F_BUFFER_Create_From_Vertex_Buffer},
+    {"buffer_create_from_vertex_buffer_ext", &F_BUFFER_Create_From_Vertex_Buffer_Ext},
+    {"buffer_copy_from_vertex_buffer", &F_BUFFER_Copy_From_Vertex_Buffer},
 };
 } // namespace
 
-FunctionFamily Buffer_BuiltinFamily() {
-    return {"Buffers", kBufferFunctions, std::size(kBufferFunctions)};
+BuiltinImplList Buffer_Builtins() {
+    return MakeBuiltinImplList(kBufferFunctions);
 }
 
 void Buffer_InstallRuntimeServices() {
     Buffer_InstallCodecs(Buffer_RuntimeCodecs());
-}
-
-bool InitBufferFunctions() {
-    Buffer_InstallRuntimeServices();
-    const FunctionFamily family = Buffer_BuiltinFamily();
-    return Function_RegisterFamilies(&family, 1);
 }

@@ -4,13 +4,9 @@
 
 #include "core/Function_Table.h"
 
-// The family of the buffer built-ins, in registration order (the function-id order).
-FunctionFamily Buffer_BuiltinFamily();
+// The implementation list of the buffer built-ins.
+BuiltinImplList Buffer_Builtins();
 
-// Registers the family on its own (start-up registers it through the master family list)
-// and installs the runtime services buffers use (the base64 codecs). False when a name is
-// already taken.
-bool InitBufferFunctions();
-
-// Installs the runtime core's base64 routines into the buffer objects.
+// Installs the runtime core's base64 routines into the buffer objects; the start-up runs it
+// before the buffer family registers.
 void Buffer_InstallRuntimeServices();

@@ -3,17 +3,13 @@
 #include "core/Function_Args.h"
 #include "ds/DS_Core.h"
 #include "ds/DS_Grid.h"
-#include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
-#include "ds/DS_MapSecure.h"
 #include "ds/DS_Priority.h"
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
 
-#include <iterator>
 #include <mutex>
-#include <vector>
 
 namespace {
 
@@ -63,27 +59,13 @@ void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     if (!exists) RValue_SetReal(result, 0);
 }
 
-const FunctionFamilyEntry kShared[] = {
-    {"ds_set_precision", F_DsSetPrecision, 1, 1},
-    {"ds_exists", F_DsExists, 2, 1},
+const BuiltinImpl kShared[] = {
+    {"ds_set_precision", F_DsSetPrecision},
+    {"ds_exists", F_DsExists},
 };
-
-std::vector<FunctionFamilyEntry> BuildEntries() {
-    std::vector<FunctionFamilyEntry> entries(std::begin(kShared), std::end(kShared));
-    const FunctionFamily parts[] = {DS_StackFamily(),     DS_QueueFamily(),    DS_ListFamily(), DS_MapFamily(),
-                                    DS_MapSecureFamily(), DS_PriorityFamily(), DS_GridFamily()};
-    for (const FunctionFamily& part : parts) entries.insert(entries.end(), part.entries, part.entries + part.count);
-    return entries;
-}
 
 } // namespace
 
-FunctionFamily DS_BuiltinFamily() {
-    static const std::vector<FunctionFamilyEntry> entries = BuildEntries();
-    return FunctionFamily{"data structures", entries.data(), entries.size()};
-}
-
-bool InitDSFunctions() {
-    const FunctionFamily family = DS_BuiltinFamily();
-    return Function_RegisterFamilies(&family, 1);
+BuiltinImplList DsShared_Builtins() {
+    return MakeBuiltinImplList(kShared);
 }

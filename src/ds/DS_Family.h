@@ -1,11 +1,8 @@
-// The data-structure built-ins as one family (130 names): ds_set_precision and ds_exists, then
-// the stack, queue, list, map (with the secure-file names after them), priority and grid names.
+// The built-ins every data-structure kind shares: ds_set_precision and ds_exists. Each kind's
+// own names are in its *_Builtins.cpp file; the family's order table stands with the other
+// families' tables in builtins/.
 #pragma once
 
 #include "core/Function_Table.h"
 
-FunctionFamily DS_BuiltinFamily();
-
-// Registers the family on its own (start-up registers it through the master family list).
-// False when a name is already taken.
-bool InitDSFunctions();
+BuiltinImplList DsShared_Builtins();

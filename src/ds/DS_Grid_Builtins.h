@@ -8,8 +8,9 @@
 
 #include "core/Function_Table.h"
 
-// The family of the grid built-ins, in registration order.
-FunctionFamily DS_GridFamily();
+// The implementation list of the grid built-ins (ds_grid_set and ds_grid_get in their
+// guarded form).
+BuiltinImplList DsGrid_Builtins();
 
 // Registers the guarded (true) or the release (false) forms of ds_grid_set and ds_grid_get
 // under their names, and turns the grids' checked-mode warnings on or off with them. The

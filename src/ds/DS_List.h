@@ -66,8 +66,8 @@ DsTable<CDS_List>& DS_ListTable();
 // Reserves a list id (the caller stores the list).
 int32_t DS_AllocListIndex();
 
-// The ds_list built-ins, in registration order.
-FunctionFamily DS_ListFamily();
+// The ds_list built-ins: the implementation list the list names are bound from.
+BuiltinImplList DsList_Builtins();
 
 // Host operations on lists by id (main thread).
 int32_t DS_ListCreate();

@@ -8,8 +8,6 @@
 #include "core/Memory_Manager.h"
 #include "ds/DS_Map.h"
 
-#include <iterator>
-
 namespace {
 
 // The list named by argument `index`, or null after the id error.
@@ -172,32 +170,32 @@ void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     SetAt(result, argc, args, SetResult::Post);
 }
 
-const FunctionFamilyEntry kListFunctions[] = {
-    {"ds_list_create", &F_DsListCreate, 0, 1},
-    {"ds_list_destroy", &F_DsListDestroy, 1, 1},
-    {"ds_list_clear", &F_DsListClear, 1, 1},
-    {"ds_list_copy", &F_DsListCopy, 2, 1},
-    {"ds_list_size", &F_DsListSize, 1, 1},
-    {"ds_list_empty", &F_DsListEmpty, 1, 1},
-    {"ds_list_add", &F_DsListAdd, FUNCTION_ANY_ARGS, 1},
-    {"ds_list_insert", &F_DsListInsert, 3, 1},
-    {"ds_list_replace", &F_DsListReplace, 3, 1},
-    {"ds_list_delete", &F_DsListDelete, 2, 1},
-    {"ds_list_find_index", &F_DsListFindIndex, 2, 1},
-    {"ds_list_find_value", &F_DsListFindValue, 2, 1},
-    {"ds_list_mark_as_list", &F_DsListMarkAsList, 2, 1},
-    {"ds_list_mark_as_map", &F_DsListMarkAsMap, 2, 1},
-    {"ds_list_sort", &F_DsListSort, 2, 1},
-    {"ds_list_shuffle", &F_DsListShuffle, 1, 1},
-    {"ds_list_write", &F_DsListWrite, 1, 1},
-    {"ds_list_read", &F_DsListRead, 2, 1},
-    {"ds_list_set", &F_DsListSet, 3, 1},
-    {"ds_list_set_pre", &F_DsListSetPre, 3, 1},
-    {"ds_list_set_post", &F_DsListSetPost, 3, 1},
+const BuiltinImpl kListFunctions[] = {
+    {"ds_list_create", &F_DsListCreate},
+    {"ds_list_destroy", &F_DsListDestroy},
+    {"ds_list_clear", &F_DsListClear},
+    {"ds_list_copy", &F_DsListCopy},
+    {"ds_list_size", &F_DsListSize},
+    {"ds_list_empty", &F_DsListEmpty},
+    {"ds_list_add", &F_DsListAdd},
+    {"ds_list_insert", &F_DsListInsert},
+    {"ds_list_replace", &F_DsListReplace},
+    {"ds_list_delete", &F_DsListDelete},
+    {"ds_list_find_index", &F_DsListFindIndex},
+    {"ds_list_find_value", &F_DsListFindValue},
+    {"ds_list_mark_as_list", &F_DsListMarkAsList},
+    {"ds_list_mark_as_map", &F_DsListMarkAsMap},
+    {"ds_list_sort", &F_DsListSort},
+    {"ds_list_shuffle", &F_DsListShuffle},
+    {"ds_list_write", &F_DsListWrite},
+    {"ds_list_read", &F_DsListRead},
+    {"ds_list_set", &F_DsListSet},
+    {"ds_list_set_pre", &F_DsListSetPre},
+    {"ds_list_set_post", &F_DsListSetPost},
 };
 
 } // namespace
 
-FunctionFamily DS_ListFamily() {
-    return {"ds_list", kListFunctions, std::size(kListFunctions)};
+BuiltinImplList DsList_Builtins() {
+    return MakeBuiltinImplList(kListFunctions);
 }

@@ -178,8 +178,8 @@ int32_t DS_AllocMapIndex();
 // (a container that names itself, directly or through others) are left alone.
 void DS_DestroyNamedContainer(const RValue& value);
 
-// The ds_map built-ins (the secure-file ones aside), in registration order.
-FunctionFamily DS_MapFamily();
+// The ds_map built-ins (the secure-file ones aside): their implementation list.
+BuiltinImplList DsMap_Builtins();
 
 // ---- host operations by id ---------------------------------------------------------------
 

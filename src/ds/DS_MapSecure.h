@@ -32,6 +32,6 @@ std::string DS_SecureEncode(std::string_view jsonText);
 // first NUL byte decoded.
 bool DS_SecureDecode(std::string_view secureText, std::string* jsonText);
 
-// ds_map_secure_save, ds_map_secure_load, ds_map_secure_save_buffer and
-// ds_map_secure_load_buffer, in registration order (flag 1).
-FunctionFamily DS_MapSecureFamily();
+// The implementation list of ds_map_secure_save, ds_map_secure_load,
+// ds_map_secure_save_buffer and ds_map_secure_load_buffer.
+BuiltinImplList DsMapSecure_Builtins();

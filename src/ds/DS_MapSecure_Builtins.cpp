@@ -6,7 +6,6 @@
 #include "ds/Stream_FileAccess.h"
 
 #include <climits>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,15 +84,15 @@ void F_DsMapSecureLoadBuffer(RValue& result, CInstance*, CInstance*, int argc, R
     RValue_SetReal(result, MapFromSecureText(text));
 }
 
-const FunctionFamilyEntry kSecureEntries[] = {
-    {"ds_map_secure_save", &F_DsMapSecureSave, 2, 1},
-    {"ds_map_secure_load", &F_DsMapSecureLoad, 1, 1},
-    {"ds_map_secure_save_buffer", &F_DsMapSecureSaveBuffer, 2, 1},
-    {"ds_map_secure_load_buffer", &F_DsMapSecureLoadBuffer, 1, 1},
+const BuiltinImpl kSecureEntries[] = {
+    {"ds_map_secure_save", &F_DsMapSecureSave},
+    {"ds_map_secure_load", &F_DsMapSecureLoad},
+    {"ds_map_secure_save_buffer", &F_DsMapSecureSaveBuffer},
+    {"ds_map_secure_load_buffer", &F_DsMapSecureLoadBuffer},
 };
 
 } // namespace
 
-FunctionFamily DS_MapSecureFamily() {
-    return FunctionFamily{"ds_map_secure", kSecureEntries, std::size(kSecureEntries)};
+BuiltinImplList DsMapSecure_Builtins() {
+    return MakeBuiltinImplList(kSecureEntries);
 }

@@ -9,7 +9,6 @@
 #include "ds/Async_Requests.h"
 #include "ds/DS_List.h"
 
-#include <iterator>
 #include <mutex>
 
 namespace {
@@ -244,31 +243,31 @@ void F_DsMapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     map->ReadText(ZOGetString(args, 1), legacy);
 }
 
-const FunctionFamilyEntry kMapFunctions[] = {
-    {"ds_map_create", &F_DsMapCreate, 0, 1},
-    {"ds_map_destroy", &F_DsMapDestroy, 1, 1},
-    {"ds_map_clear", &F_DsMapClear, 1, 1},
-    {"ds_map_copy", &F_DsMapCopy, 2, 1},
-    {"ds_map_size", &F_DsMapSize, 1, 1},
-    {"ds_map_empty", &F_DsMapEmpty, 1, 1},
-    {"ds_map_add", &F_DsMapAdd, 3, 1},
-    {"ds_map_set", &F_DsMapSet, 3, 1},
-    {"ds_map_set_pre", &F_DsMapSetPre, 3, 1},
-    {"ds_map_set_post", &F_DsMapSetPost, 3, 1},
-    {"ds_map_add_list", &F_DsMapAddList, 3, 1},
-    {"ds_map_add_map", &F_DsMapAddMap, 3, 1},
-    {"ds_map_replace", &F_DsMapReplace, 3, 1},
-    {"ds_map_replace_list", &F_DsMapReplaceList, 3, 1},
-    {"ds_map_replace_map", &F_DsMapReplaceMap, 3, 1},
-    {"ds_map_delete", &F_DsMapDelete, 2, 1},
-    {"ds_map_exists", &F_DsMapExists, 2, 1},
-    {"ds_map_find_value", &F_DsMapFindValue, 2, 1},
-    {"ds_map_find_previous", &F_DsMapFindPrevious, 2, 1},
-    {"ds_map_find_next", &F_DsMapFindNext, 2, 1},
-    {"ds_map_find_first", &F_DsMapFindFirst, 1, 1},
-    {"ds_map_find_last", &F_DsMapFindLast, 1, 1},
-    {"ds_map_write", &F_DsMapWrite, 1, 1},
-    {"ds_map_read", &F_DsMapRead, 2, 1},
+const BuiltinImpl kMapFunctions[] = {
+    {"ds_map_create", &F_DsMapCreate},
+    {"ds_map_destroy", &F_DsMapDestroy},
+    {"ds_map_clear", &F_DsMapClear},
+    {"ds_map_copy", &F_DsMapCopy},
+    {"ds_map_size", &F_DsMapSize},
+    {"ds_map_empty", &F_DsMapEmpty},
+    {"ds_map_add", &F_DsMapAdd},
+    {"ds_map_set", &F_DsMapSet},
+    {"ds_map_set_pre", &F_DsMapSetPre},
+    {"ds_map_set_post", &F_DsMapSetPost},
+    {"ds_map_add_list", &F_DsMapAddList},
+    {"ds_map_add_map", &F_DsMapAddMap},
+    {"ds_map_replace", &F_DsMapReplace},
+    {"ds_map_replace_list", &F_DsMapReplaceList},
+    {"ds_map_replace_map", &F_DsMapReplaceMap},
+    {"ds_map_delete", &F_DsMapDelete},
+    {"ds_map_exists", &F_DsMapExists},
+    {"ds_map_find_value", &F_DsMapFindValue},
+    {"ds_map_find_previous", &F_DsMapFindPrevious},
+    {"ds_map_find_next", &F_DsMapFindNext},
+    {"ds_map_find_first", &F_DsMapFindFirst},
+    {"ds_map_find_last", &F_DsMapFindLast},
+    {"ds_map_write", &F_DsMapWrite},
+    {"ds_map_read", &F_DsMapRead},
 };
 
 // Calls a built-in of the family with the given arguments; the result is released.
@@ -286,8 +285,8 @@ void AddThroughBuiltin(int32_t id, const char* key, const RValue& value) {
 
 } // namespace
 
-FunctionFamily DS_MapFamily() {
-    return {"ds_map", kMapFunctions, std::size(kMapFunctions)};
+BuiltinImplList DsMap_Builtins() {
+    return MakeBuiltinImplList(kMapFunctions);
 }
 
 // ---- host operations through the built-ins ----------------------------------------------

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-struct FunctionFamily;
+struct BuiltinImplList;
 
 class CDS_Priority {
 public:
@@ -74,5 +74,5 @@ private:
 // The priority queue id table.
 DsTable<CDS_Priority>& DS_PriorityTable();
 
-// The ds_priority_ built-ins in registration order.
-FunctionFamily DS_PriorityFamily();
+// The ds_priority_ built-ins: the implementation list the priority names are bound from.
+BuiltinImplList DsPriority_Builtins();

@@ -9,8 +9,6 @@
 #include "ds/DS_Priority.h"
 #include "ds/DS_SlotArray.h"
 
-#include <iterator>
-
 namespace {
 // The priority queue named by argument `index`, or null after the look-up report.
 CDS_Priority* PriorityArg(const RValue* args, int index = 0) {
@@ -114,26 +112,26 @@ void F_DsPriorityRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (text != nullptr) priority->ReadText(text, legacy);
 }
 
-const FunctionFamilyEntry kPriorityFunctions[] = {
-    {"ds_priority_create", &F_DsPriorityCreate, 0, 1},
-    {"ds_priority_destroy", &F_DsPriorityDestroy, 1, 1},
-    {"ds_priority_clear", &F_DsPriorityClear, 1, 1},
-    {"ds_priority_copy", &F_DsPriorityCopy, 2, 1},
-    {"ds_priority_size", &F_DsPrioritySize, 1, 1},
-    {"ds_priority_empty", &F_DsPriorityEmpty, 1, 1},
-    {"ds_priority_add", &F_DsPriorityAdd, 3, 1},
-    {"ds_priority_change_priority", &F_DsPriorityChangePriority, 3, 1},
-    {"ds_priority_find_priority", &F_DsPriorityFindPriority, 2, 1},
-    {"ds_priority_delete_value", &F_DsPriorityDeleteValue, 2, 1},
-    {"ds_priority_delete_min", &F_DsPriorityDeleteMin, 1, 1},
-    {"ds_priority_find_min", &F_DsPriorityFindMin, 1, 1},
-    {"ds_priority_delete_max", &F_DsPriorityDeleteMax, 1, 1},
-    {"ds_priority_find_max", &F_DsPriorityFindMax, 1, 1},
-    {"ds_priority_write", &F_DsPriorityWrite, 1, 1},
-    {"ds_priority_read", &F_DsPriorityRead, 2, 1},
+const BuiltinImpl kPriorityFunctions[] = {
+    {"ds_priority_create", &F_DsPriorityCreate},
+    {"ds_priority_destroy", &F_DsPriorityDestroy},
+    {"ds_priority_clear", &F_DsPriorityClear},
+    {"ds_priority_copy", &F_DsPriorityCopy},
+    {"ds_priority_size", &F_DsPrioritySize},
+    {"ds_priority_empty", &F_DsPriorityEmpty},
+    {"ds_priority_add", &F_DsPriorityAdd},
+    {"ds_priority_change_priority", &F_DsPriorityChangePriority},
+    {"ds_priority_find_priority", &F_DsPriorityFindPriority},
+    {"ds_priority_delete_value", &F_DsPriorityDeleteValue},
+    {"ds_priority_delete_min", &F_DsPriorityDeleteMin},
+    {"ds_priority_find_min", &F_DsPriorityFindMin},
+    {"ds_priority_delete_max", &F_DsPriorityDeleteMax},
+    {"ds_priority_find_max", &F_DsPriorityFindMax},
+    {"ds_priority_write", &F_DsPriorityWrite},
+    {"ds_priority_read", &F_DsPriorityRead},
 };
 } // namespace
 
-FunctionFamily DS_PriorityFamily() {
-    return {"Priority queues", kPriorityFunctions, std::size(kPriorityFunctions)};
+BuiltinImplList DsPriority_Builtins() {
+    return MakeBuiltinImplList(kPriorityFunctions);
 }

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-struct FunctionFamily;
+struct BuiltinImplList;
 
 class CDS_Queue {
 public:
@@ -62,8 +62,8 @@ private:
 // The queue id table.
 DsTable<CDS_Queue>& DS_QueueTable();
 
-// The ds_queue_ built-ins in registration order.
-FunctionFamily DS_QueueFamily();
+// The ds_queue_ built-ins: the implementation list the queue names are bound from.
+BuiltinImplList DsQueue_Builtins();
 
 // Host operations on a queue by id, for callers inside the runner. They run the ds_queue_
 // built-ins, so an id that names no queue gets the same look-up report; a negative id does

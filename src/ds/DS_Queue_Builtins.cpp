@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdarg>
-#include <iterator>
 
 namespace {
 // The queue named by argument `index`, or null after the look-up report.
@@ -97,24 +96,18 @@ void F_DsQueueRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (text != nullptr) queue->ReadText(text, legacy);
 }
 
-const FunctionFamilyEntry kQueueFunctions[] = {
-    {"ds_queue_create", &F_DsQueueCreate, 0, 1},
-    {"ds_queue_destroy", &F_DsQueueDestroy, 1, 1},
-    {"ds_queue_clear", &F_DsQueueClear, 1, 1},
-    {"ds_queue_copy", &F_DsQueueCopy, 2, 1},
-    {"ds_queue_size", &F_DsQueueSize, 1, 1},
-    {"ds_queue_empty", &F_DsQueueEmpty, 1, 1},
-    {"ds_queue_enqueue", &F_DsQueueEnqueue, FUNCTION_ANY_ARGS, 1},
-    {"ds_queue_dequeue", &F_DsQueueDequeue, 1, 1},
-    {"ds_queue_head", &F_DsQueueHead, 1, 1},
-    {"ds_queue_tail", &F_DsQueueTail, 1, 1},
-    {"ds_queue_write", &F_DsQueueWrite, 1, 1},
-    {"ds_queue_read", &F_DsQueueRead, 2, 1},
+const BuiltinImpl kQueueFunctions[] = {
+    {"ds_queue_create", &F_DsQueueCreate},   {"ds_queue_destroy", &F_DsQueueDestroy},
+    {"ds_queue_clear", &F_DsQueueClear},     {"ds_queue_copy", &F_DsQueueCopy},
+    {"ds_queue_size", &F_DsQueueSize},       {"ds_queue_empty", &F_DsQueueEmpty},
+    {"ds_queue_enqueue", &F_DsQueueEnqueue}, {"ds_queue_dequeue", &F_DsQueueDequeue},
+    {"ds_queue_head", &F_DsQueueHead},       {"ds_queue_tail", &F_DsQueueTail},
+    {"ds_queue_write", &F_DsQueueWrite},     {"ds_queue_read", &F_DsQueueRead},
 };
 } // namespace
 
-FunctionFamily DS_QueueFamily() {
-    return {"Queues", kQueueFunctions, std::size(kQueueFunctions)};
+BuiltinImplList DsQueue_Builtins() {
+    return MakeBuiltinImplList(kQueueFunctions);
 }
 
 namespace {

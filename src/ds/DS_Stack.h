@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-struct FunctionFamily;
+struct BuiltinImplList;
 
 class CDS_Stack {
 public:
@@ -53,5 +53,5 @@ DsTable<CDS_Stack>& DS_StackTable();
 // A new empty stack in the lowest free id of the table; its id.
 int32_t DS_StackCreate();
 
-// The ds_stack_ built-ins in registration order.
-FunctionFamily DS_StackFamily();
+// The ds_stack_ built-ins: the implementation list the stack names are bound from.
+BuiltinImplList DsStack_Builtins();

@@ -8,8 +8,6 @@
 #include "ds/DS_SlotArray.h"
 #include "ds/DS_Stack.h"
 
-#include <iterator>
-
 namespace {
 // The stack named by argument `index`, or null after the look-up report.
 CDS_Stack* StackArg(const RValue* args, int index = 0) {
@@ -92,21 +90,14 @@ void F_DsStackRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (text != nullptr) stack->ReadText(text, legacy);
 }
 
-const FunctionFamilyEntry kStackFunctions[] = {
-    {"ds_stack_create", &F_DsStackCreate, 0, 1},
-    {"ds_stack_destroy", &F_DsStackDestroy, 1, 1},
-    {"ds_stack_clear", &F_DsStackClear, 1, 1},
-    {"ds_stack_copy", &F_DsStackCopy, 2, 1},
-    {"ds_stack_size", &F_DsStackSize, 1, 1},
-    {"ds_stack_empty", &F_DsStackEmpty, 1, 1},
-    {"ds_stack_push", &F_DsStackPush, FUNCTION_ANY_ARGS, 1},
-    {"ds_stack_pop", &F_DsStackPop, 1, 1},
-    {"ds_stack_top", &F_DsStackTop, 1, 1},
-    {"ds_stack_write", &F_DsStackWrite, 1, 1},
-    {"ds_stack_read", &F_DsStackRead, 2, 1},
+const BuiltinImpl kStackFunctions[] = {
+    {"ds_stack_create", &F_DsStackCreate}, {"ds_stack_destroy", &F_DsStackDestroy}, {"ds_stack_clear", &F_DsStackClear},
+    {"ds_stack_copy", &F_DsStackCopy},     {"ds_stack_size", &F_DsStackSize},       {"ds_stack_empty", &F_DsStackEmpty},
+    {"ds_stack_push", &F_DsStackPush},     {"ds_stack_pop", &F_DsStackPop},         {"ds_stack_top", &F_DsStackTop},
+    {"ds_stack_write", &F_DsStackWrite},   {"ds_stack_read", &F_DsStackRead},
 };
 } // namespace
 
-FunctionFamily DS_StackFamily() {
-    return {"Stacks", kStackFunctions, std::size(kStackFunctions)};
+BuiltinImplList DsStack_Builtins() {
+    return MakeBuiltinImplList(kStackFunctions);
 }

@@ -7,8 +7,12 @@
 #include "builtins/Builtin_Register.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
+#include "core/Value_TestSupport.h"
 #include "core/vm/VM_Call.h"
+#include "ds/Buffer_Object.h"
+#include "ds/Buffer_Table.h"
 #include "support/Console_Capture.h"
+#include "support/DS_Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +163,80 @@ TEST_F(BuiltinRegistration, ANameIsFoundByItsFirstRecordAndASecondRegistrationAd
     ConsoleCapture console;
     EXPECT_TRUE(InitVTLFunctions({false, 800, 0}));
     EXPECT_EQ(Function_Count(), count);
+}
+
+// The data-structure and buffer families registered alone give the ids their step of the
+// master list gives, each name bound to its function; the buffer step installs the buffers'
+// base64 codecs first.
+TEST_F(BuiltinRegistration, TheDataStructureAndBufferFamiliesRegisterAloneAsTheirStepsDo) {
+    const BuiltinBinder& binder = Builtin_RunnerBinder();
+    Buffer_InstallCodecs(nullptr);
+    ASSERT_TRUE(InitDSFunctions());
+    ASSERT_EQ(Function_Count(), 130);
+    EXPECT_STREQ(Function_Record(0)->name, "ds_set_precision");
+    EXPECT_STREQ(Function_Record(129)->name, "ds_grid_value_disk_y");
+    ASSERT_TRUE(InitBufferFunctions());
+    ASSERT_EQ(Function_Count(), 167);
+    EXPECT_STREQ(Function_Record(130)->name, "buffer_create");
+    EXPECT_STREQ(Function_Record(166)->name, "buffer_copy_from_vertex_buffer");
+    for (int32_t id = 0; id < Function_Count(); ++id) {
+        const RFunction* record = Function_Record(id);
+        EXPECT_NE(binder.Find(record->name), nullptr) << record->name << " has no function";
+        EXPECT_EQ(record->function, binder.Find(record->name)) << record->name;
+    }
+    EXPECT_TRUE(InitDSFunctions()) << "names already taken keep their records";
+    EXPECT_EQ(Function_Count(), 167);
+
+    // buffer_base64_encode of three zero bytes through its record: the codecs are in place.
+    int32_t create = -1, encode = -1;
+    ASSERT_TRUE(Function_Find("buffer_create", &create));
+    ASSERT_TRUE(Function_Find("buffer_base64_encode", &encode));
+    RValue made = make_real(-1);
+    RValue createArgs[] = {make_real(4), make_real(eBuffer_Grow), make_real(1)};
+    Function_Record(create)->function(made, nullptr, nullptr, 3, createArgs);
+    ASSERT_EQ(made.kind, VALUE_REAL);
+    RValue text = make_undefined();
+    RValue encodeArgs[] = {made, make_real(0), make_real(3)};
+    Function_Record(encode)->function(text, nullptr, nullptr, 3, encodeArgs);
+    ASSERT_TRUE(is_string(text));
+    EXPECT_STREQ(RValue_GetText(text), "AAAA");
+    RValue_Free(text);
+    Buffer_FreeTable();
+}
+
+// Every data-structure built-in called with fewer arguments than its registered count reads
+// none of the missing ones (the sanitizer catches a read past them) and leaves the structures
+// of every kind in place.
+TEST_F(BuiltinRegistration, ADataStructureBuiltinGivenFewerArgumentsThanItsCountReadsNoMore) {
+    ConsoleCapture console;
+    ErrorCapture errors;
+    ResetDataStructureTables();
+    ASSERT_EQ(DS_ListCreate(), 0);
+    ASSERT_EQ(DS_MapCreate(), 0);
+    ASSERT_EQ(DS_StackCreate(), 0);
+    ASSERT_EQ(DS_QueueCreate(), 0);
+    ASSERT_EQ(DS_GridCreate(2, 2), 0);
+    ASSERT_EQ(DS_PriorityTable().Add(new CDS_Priority()), 0);
+    const FamilyTable family = Family_DS();
+    for (size_t r = 0; r < family.count; ++r) {
+        const FamilyRow& row = family.rows[r];
+        const TRoutine routine = Builtin_RunnerBinder().Find(row.name);
+        ASSERT_NE(routine, nullptr) << row.name;
+        const int needed = row.argCount < 0 ? 2 : row.argCount;
+        for (int argc = 0; argc < needed; ++argc) {
+            std::vector<RValue> args(static_cast<size_t>(argc), make_real(0));
+            RValue result = make_real(-1);
+            routine(result, nullptr, nullptr, argc, argc > 0 ? args.data() : nullptr);
+            RValue_Free(result);
+        }
+    }
+    EXPECT_NE(DS_ListTable().Get(0), nullptr);
+    EXPECT_NE(DS_MapTable().Get(0), nullptr);
+    EXPECT_NE(DS_StackTable().Get(0), nullptr);
+    EXPECT_NE(DS_QueueTable().Get(0), nullptr);
+    EXPECT_NE(DS_GridTable().Get(0), nullptr);
+    EXPECT_NE(DS_PriorityTable().Get(0), nullptr);
+    ResetDataStructureTables();
 }
 
 TEST_F(BuiltinRegistration, EveryImplementationListNameHasAPlaceInAnOrderTable) {

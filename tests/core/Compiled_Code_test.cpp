@@ -33,12 +33,6 @@ void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result = make_real(best);
 }
 
-const FunctionFamilyEntry kTestFamily[] = {
-    {"show_debug_message", &F_ShowDebugMessage, 1, 0},
-    {"string", &F_String, 1, 0},
-    {"max", &F_Max, FUNCTION_ANY_ARGS, 0},
-};
-
 // ---- what the game's build emits next to the code -----------------------------------
 
 // Slots of the game's built-in reference list, in list order.
@@ -145,8 +139,9 @@ protected:
         s_debugLines.clear();
         s_report.clear();
         Function_Free();
-        const FunctionFamily families[] = {{"test", kTestFamily, 3}};
-        ASSERT_TRUE(Function_RegisterFamilies(families, 1));
+        ASSERT_TRUE(Function_Add("show_debug_message", &F_ShowDebugMessage, 1, 0));
+        ASSERT_TRUE(Function_Add("string", &F_String, 1, 0));
+        ASSERT_TRUE(Function_Add("max", &F_Max, FUNCTION_ANY_ARGS, 0));
         Code_SetCompiledTable(kGameCode, 3);
         ScriptRecord scripts[] = {{"scr_damage", 0}};
         ASSERT_TRUE(Script_LoadRecords(scripts, 1));

@@ -169,81 +169,9 @@ TEST_F(FunctionTable, ScriptExecuteIsTheInterpretersOwnOnlyWithoutCompiledCode) 
     EXPECT_EQ(IdOf("script_execute"), 1);
 }
 
-// ---- families ------------------------------------------------------------------------
-
-namespace {
-const FunctionFamilyEntry kMaths[] = {
-    {"abs", &RoutineA, 1, 0},
-    {"sign", &RoutineA, 1, 0},
-};
-const FunctionFamilyEntry kStrings[] = {
-    {"string", &RoutineB, 1, 0},
-    {"string_length", &RoutineB, 1, 2},
-    {"chr", &RoutineB, 1, 0},
-};
-const FunctionFamilyEntry kClashing[] = {
-    {"ord", &RoutineB, 1, 0},
-    {"sign", &RoutineB, 1, 0},
-};
-const FunctionFamilyEntry kSelfClashing[] = {
-    {"x_a", &RoutineB, 1, 0},
-    {"x_a", &RoutineB, 1, 0},
-};
-} // namespace
-
-TEST_F(FunctionTable, FamiliesRegisterInListOrderSoTheListGivesTheIds) {
-    const FunctionFamily families[] = {{"maths", kMaths, 2}, {"strings", kStrings, 3}};
-    ASSERT_TRUE(Function_RegisterFamilies(families, 2));
-    const char* expected[] = {"abs", "sign", "string", "string_length", "chr"};
-    ASSERT_EQ(Function_Count(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(IdOf(expected[i]), i) << expected[i];
-    EXPECT_EQ(Function_Record(3)->flag, 2);
-    EXPECT_EQ(Function_Record(2)->function, &RoutineB);
-}
-
-TEST_F(FunctionTable, TheFirstRecordOfANameWinsAndLaterOnesArePassedOver) {
-    struct Case {
-        const char* what;
-        std::vector<FunctionFamily> families;
-        std::vector<const char*> names; // the table afterwards, in order
-    };
-    const Case cases[] = {
-        {"across families",
-         {{"maths", kMaths, 2}, {"strings", kStrings, 3}, {"characters", kClashing, 2}},
-         {"abs", "sign", "string", "string_length", "chr", "ord"}},
-        {"inside one family", {{"maths", kMaths, 2}, {"xs", kSelfClashing, 2}}, {"abs", "sign", "x_a"}},
-    };
-    for (const Case& c : cases) {
-        Function_Free();
-        EXPECT_TRUE(Function_RegisterFamilies(c.families.data(), c.families.size())) << c.what;
-        ASSERT_EQ(Function_Count(), static_cast<int32_t>(c.names.size())) << c.what;
-        for (size_t i = 0; i < c.names.size(); ++i)
-            EXPECT_STREQ(Function_Record(static_cast<int32_t>(i))->name, c.names[i]) << c.what;
-    }
-    // "sign" keeps the maths family's function, not the clashing one.
-    EXPECT_EQ(Function_Record(IdOf("sign"))->function, kMaths[1].function);
-}
-
-TEST_F(FunctionTable, ANameAlreadyInTheTableKeepsItsRecord) {
-    ASSERT_TRUE(Function_Add("chr", &RoutineA, 1, 0));
-    const FunctionFamily families[] = {{"strings", kStrings, 3}};
-    EXPECT_TRUE(Function_RegisterFamilies(families, 1));
-    EXPECT_EQ(Function_Count(), 3);
-    EXPECT_EQ(IdOf("chr"), 0);
-    EXPECT_EQ(Function_Record(0)->function, &RoutineA);
+TEST_F(FunctionTable, NamesCompareExactly) {
+    ASSERT_TRUE(Function_Add("string_length", &RoutineA, 1, 0));
     EXPECT_TRUE(Function_IsRegistered("string_length"));
-    EXPECT_FALSE(Function_IsRegistered("String_Length")) << "names compare exactly";
-}
-
-TEST_F(FunctionTable, AnEntryTheTableRefusesEndsTheRegistrationWithAMessage) {
-    const FunctionFamilyEntry unfit[] = {
-        {"fits", &RoutineA, 0, 0},
-        {"a_name_of_sixty_four_bytes_is_one_byte_too_long_for_the_record_!", &RoutineA, 0, 0},
-        {"after", &RoutineA, 0, 0},
-    };
-    const FunctionFamily families[] = {{"unfit", unfit, 3}};
-    EXPECT_FALSE(Function_RegisterFamilies(families, 1));
-    EXPECT_EQ(Function_Count(), 1);
-    EXPECT_NE(consoles_.error.text.find("Built-in family unfit: entry 1 could not be registered"), std::string::npos)
-        << consoles_.error.text;
+    EXPECT_FALSE(Function_IsRegistered("String_Length"));
+    EXPECT_FALSE(Function_IsRegistered("string_lengt"));
 }

@@ -10,6 +10,7 @@
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/Buffer_Table.h"
+#include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,8 @@ class BufferBuiltinsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Function_Free();
-        ASSERT_TRUE(InitBufferFunctions());
+        Buffer_InstallRuntimeServices();
+        ASSERT_TRUE(AddListsToFunctionTable({Buffer_Builtins()}));
     }
     static void TearDownTestSuite() {
         Function_Free();

@@ -1,4 +1,4 @@
-// Calls list and map built-ins by name from their family tables and counts the non-fatal
+// Calls list and map built-ins by name from their implementation lists and counts the non-fatal
 // reports they make. Each test starts with empty list and map tables.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include "core/Value_TestSupport.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
+#include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,9 @@ protected:
     }
 
     static TRoutine Find(const char* name) {
-        for (const FunctionFamily& family : {DS_ListFamily(), DS_MapFamily()})
-            for (size_t i = 0; i < family.count; ++i)
-                if (std::strcmp(family.entries[i].name, name) == 0) return family.entries[i].function;
-        ADD_FAILURE() << "no built-in " << name;
-        return nullptr;
+        const TRoutine routine = FindInLists({DsList_Builtins(), DsMap_Builtins()}, name);
+        EXPECT_NE(routine, nullptr) << "no built-in " << name;
+        return routine;
     }
 
     // The result of the built-in (the caller releases it), starting from `initial`; the

@@ -1,5 +1,4 @@
-// The data-structure family as a whole: its registration order and the two built-ins every
-// container kind shares (ds_exists, ds_set_precision).
+// The two built-ins every container kind shares (ds_exists, ds_set_precision).
 #include "ds/DS_Family.h"
 
 #include "core/Function_Table.h"
@@ -11,6 +10,8 @@
 #include "ds/DS_Priority.h"
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
+#include "support/Builtin_ListCaller.h"
+#include "support/DS_Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,9 @@
 namespace {
 
 TRoutine Routine(const char* name) {
-    const FunctionFamily family = DS_BuiltinFamily();
-    for (size_t i = 0; i < family.count; ++i)
-        if (std::strcmp(family.entries[i].name, name) == 0) return family.entries[i].function;
-    ADD_FAILURE() << "no built-in " << name;
-    return nullptr;
+    const TRoutine routine = FindInList(DsShared_Builtins(), name);
+    EXPECT_NE(routine, nullptr) << "no built-in " << name;
+    return routine;
 }
 
 double Call(const char* name, std::vector<RValue> args, double initial = -7) {
@@ -38,55 +37,17 @@ double Call(const char* name, std::vector<RValue> args, double initial = -7) {
     return number;
 }
 
-void ResetTables() {
-    DS_MapTable().Reset();
-    DS_ListTable().Reset();
-    DS_StackTable().Reset();
-    DS_QueueTable().Reset();
-    DS_GridTable().Reset();
-    DS_PriorityTable().Reset();
-}
-
 class DsFamily : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetTables();
+        ResetDataStructureTables();
         DS_SetPrecision(1e-08);
     }
     void TearDown() override {
-        ResetTables();
+        ResetDataStructureTables();
         DS_SetPrecision(1e-08);
-        Function_Free();
     }
 };
-
-TEST_F(DsFamily, RegistersTheSharedNamesThenEachKindInItsOrder) {
-    const FunctionFamily family = DS_BuiltinFamily();
-    std::vector<std::string> names;
-    for (size_t i = 0; i < family.count; ++i) {
-        names.push_back(family.entries[i].name);
-        EXPECT_EQ(family.entries[i].flag, 1) << family.entries[i].name;
-    }
-    ASSERT_GE(names.size(), 2u);
-    EXPECT_EQ(names[0], "ds_set_precision");
-    EXPECT_EQ(names[1], "ds_exists");
-    // Each kind's names come as one run, in the family order.
-    EXPECT_EQ(names.size(), 130u);
-    const char* const prefixes[] = {"ds_stack_", "ds_queue_", "ds_list_", "ds_map_", "ds_priority_", "ds_grid_"};
-    size_t at = 2;
-    for (const char* prefix : prefixes) {
-        const size_t start = at;
-        while (at < names.size() && names[at].rfind(prefix, 0) == 0) ++at;
-        EXPECT_GT(at, start) << "no run of " << prefix << " names at position " << start;
-    }
-    EXPECT_EQ(at, names.size()) << "a name out of its kind's run: " << (at < names.size() ? names[at] : "");
-
-    Function_Free();
-    EXPECT_TRUE(InitDSFunctions());
-    EXPECT_EQ(Function_Count(), static_cast<int32_t>(family.count));
-    EXPECT_TRUE(InitDSFunctions()) << "names already taken keep their records";
-    EXPECT_EQ(Function_Count(), static_cast<int32_t>(family.count));
-}
 
 TEST_F(DsFamily, ExistsLooksInTheTableOfTheKindAndReportsNothing) {
     const int32_t list = DS_ListTable().Add(new CDS_List());

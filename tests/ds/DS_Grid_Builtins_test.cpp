@@ -6,6 +6,7 @@
 #include "ds/DS_Grid.h"
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Grid_TestSupport.h"
+#include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,7 @@ class GridBuiltinsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Function_Free();
-        const FunctionFamily family = DS_GridFamily();
-        ASSERT_TRUE(Function_RegisterFamilies(&family, 1));
+        ASSERT_TRUE(AddListsToFunctionTable({DsGrid_Builtins()}));
     }
     static void TearDownTestSuite() { Function_Free(); }
     void SetUp() override {
@@ -88,28 +88,10 @@ protected:
 };
 } // namespace
 
-TEST_F(GridBuiltinsTest, FamilyHoldsTheFortyNamesOnceWithFlagOne) {
-    const FunctionFamily family = DS_GridFamily();
-    ASSERT_EQ(family.count, 40u);
-    std::set<std::string> names;
-    for (size_t i = 0; i < family.count; ++i) {
-        EXPECT_EQ(family.entries[i].flag, 1) << family.entries[i].name;
-        names.insert(family.entries[i].name);
-    }
-    EXPECT_EQ(names.size(), 40u);
-    EXPECT_STREQ(family.entries[0].name, "ds_grid_create");
-    EXPECT_STREQ(family.entries[10].name, "ds_grid_read");
-    EXPECT_EQ(family.entries[10].argCount, 2);
-    EXPECT_STREQ(family.entries[23].name, "ds_grid_set_grid_region");
-    EXPECT_EQ(family.entries[23].argCount, 8);
-    EXPECT_STREQ(family.entries[39].name, "ds_grid_value_disk_y");
-    EXPECT_EQ(family.entries[39].argCount, 5);
-}
-
 TEST_F(GridBuiltinsTest, EveryBuiltinCalledWithoutArgumentsLeavesItsPreset) {
-    const FunctionFamily family = DS_GridFamily();
-    for (size_t i = 0; i < family.count; ++i) {
-        const char* name = family.entries[i].name;
+    const BuiltinImplList grid = DsGrid_Builtins();
+    for (size_t i = 0; i < grid.count; ++i) {
+        const char* name = grid.rows[i].name;
         const std::string expect =
             std::string(name) == "ds_grid_width" || std::string(name) == "ds_grid_height" ? "0" : "\"kept\"";
         EXPECT_EQ(CallText(name, {}, Str("kept")), expect) << name;

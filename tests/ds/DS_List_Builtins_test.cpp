@@ -7,18 +7,6 @@ namespace {
 
 using ListBuiltins = DsBuiltinsTest;
 
-TEST_F(ListBuiltins, FamilyOrderAndCounts) {
-    const FunctionFamily family = DS_ListFamily();
-    ASSERT_EQ(family.count, 21u);
-    EXPECT_STREQ(family.entries[0].name, "ds_list_create");
-    EXPECT_STREQ(family.entries[6].name, "ds_list_add");
-    EXPECT_EQ(family.entries[6].argCount, FUNCTION_ANY_ARGS);
-    EXPECT_STREQ(family.entries[17].name, "ds_list_read");
-    EXPECT_EQ(family.entries[17].argCount, 2);
-    EXPECT_STREQ(family.entries[20].name, "ds_list_set_post");
-    for (size_t i = 0; i < family.count; ++i) EXPECT_EQ(family.entries[i].flag, 1) << family.entries[i].name;
-}
-
 TEST_F(ListBuiltins, IdsAreReusedLowestFirst) {
     EXPECT_EQ(Number("ds_list_create", {}), 0);
     EXPECT_EQ(Number("ds_list_create", {}), 1);
@@ -155,23 +143,6 @@ TEST_F(ListBuiltins, CopyMakesAnEqualList) {
     EXPECT_EQ(Text("ds_list_write", {Num(b)}), Text("ds_list_write", {Num(a)}));
     Run("ds_list_copy", {Num(a), Num(a)});
     EXPECT_EQ(Number("ds_list_size", {Num(a)}), 2);
-}
-
-TEST_F(ListBuiltins, TooFewArgumentsReadNothing) {
-    const double list = Number("ds_list_create", {});
-    const FunctionFamily family = DS_ListFamily();
-    for (size_t i = 1; i < family.count; ++i) {
-        const FunctionFamilyEntry& entry = family.entries[i];
-        const int needed = entry.argCount < 0 ? 2 : entry.argCount;
-        for (int argc = 0; argc < needed; ++argc) {
-            // Exactly argc values: reading past them is caught by the sanitizer.
-            std::vector<RValue> args(static_cast<size_t>(argc), Num(list));
-            RValue result = make_real(-1);
-            entry.function(result, nullptr, nullptr, argc, argc > 0 ? args.data() : nullptr);
-            RValue_Free(result);
-        }
-    }
-    EXPECT_EQ(Number("ds_list_size", {Num(list)}), 0);
 }
 
 } // namespace

@@ -57,11 +57,9 @@ protected:
     }
 
     static TRoutine Secure(const char* name) {
-        const FunctionFamily family = DS_MapSecureFamily();
-        for (size_t i = 0; i < family.count; ++i)
-            if (std::strcmp(family.entries[i].name, name) == 0) return family.entries[i].function;
-        ADD_FAILURE() << "no built-in " << name;
-        return nullptr;
+        const TRoutine routine = FindInList(DsMapSecure_Builtins(), name);
+        EXPECT_NE(routine, nullptr) << "no built-in " << name;
+        return routine;
     }
     double CallSecure(const char* name, std::vector<RValue> args) {
         RValue result = make_real(99);
@@ -213,19 +211,6 @@ TEST_F(SecureMapTest, BadBuffersAndMissingArguments) {
     EXPECT_EQ(CallSecure("ds_map_secure_save_buffer", {Num(0)}), 0.0);
     EXPECT_EQ(CallSecure("ds_map_secure_load_buffer", {}), -1.0);
     EXPECT_TRUE(g_files.empty());
-}
-
-TEST_F(SecureMapTest, FamilyTable) {
-    const FunctionFamily family = DS_MapSecureFamily();
-    const char* const names[] = {"ds_map_secure_save", "ds_map_secure_load", "ds_map_secure_save_buffer",
-                                 "ds_map_secure_load_buffer"};
-    const int counts[] = {2, 1, 2, 1};
-    ASSERT_EQ(family.count, 4u);
-    for (size_t i = 0; i < family.count; ++i) {
-        EXPECT_STREQ(family.entries[i].name, names[i]);
-        EXPECT_EQ(family.entries[i].argCount, counts[i]);
-        EXPECT_EQ(family.entries[i].flag, 1);
-    }
 }
 
 } // namespace

@@ -10,16 +10,6 @@ namespace {
 
 using MapBuiltins = DsBuiltinsTest;
 
-TEST_F(MapBuiltins, FamilyOrderAndCounts) {
-    const FunctionFamily family = DS_MapFamily();
-    ASSERT_EQ(family.count, 24u);
-    EXPECT_STREQ(family.entries[0].name, "ds_map_create");
-    EXPECT_EQ(family.entries[0].argCount, 0);
-    EXPECT_STREQ(family.entries[10].name, "ds_map_add_list");
-    EXPECT_STREQ(family.entries[23].name, "ds_map_read");
-    for (size_t i = 0; i < family.count; ++i) EXPECT_EQ(family.entries[i].flag, 1) << family.entries[i].name;
-}
-
 TEST_F(MapBuiltins, CreateWithBucketCount) {
     struct Case {
         std::vector<double> args;
@@ -166,21 +156,6 @@ TEST_F(MapBuiltins, WriteReadCopyAndErrors) {
     Run("ds_map_copy", {Num(map), Num(copy)});
     Run("ds_map_destroy", {Num(40)});
     EXPECT_EQ(Missing(), 3);
-}
-
-TEST_F(MapBuiltins, TooFewArgumentsReadNothing) {
-    const double map = Number("ds_map_create", {});
-    const FunctionFamily family = DS_MapFamily();
-    for (size_t i = 1; i < family.count; ++i) {
-        const FunctionFamilyEntry& entry = family.entries[i];
-        for (int argc = 0; argc < entry.argCount; ++argc) {
-            std::vector<RValue> args(static_cast<size_t>(argc), Num(map));
-            RValue result = make_real(-1);
-            entry.function(result, nullptr, nullptr, argc, argc > 0 ? args.data() : nullptr);
-            RValue_Free(result);
-        }
-    }
-    EXPECT_NE(DS_MapTable().Get(static_cast<int32_t>(map)), nullptr);
 }
 
 TEST_F(MapBuiltins, HostOperationsGoThroughTheBuiltins) {

@@ -10,6 +10,7 @@
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
 #include "ds/Stream_Byte.h"
+#include "support/Builtin_ListCaller.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,7 @@ class DsSlotBuiltinsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         Function_Free();
-        const FunctionFamily families[] = {DS_StackFamily(), DS_QueueFamily(), DS_PriorityFamily()};
-        ASSERT_TRUE(Function_RegisterFamilies(families, 3));
+        ASSERT_TRUE(AddListsToFunctionTable({DsStack_Builtins(), DsQueue_Builtins(), DsPriority_Builtins()}));
     }
     static void TearDownTestSuite() { Function_Free(); }
     void SetUp() override {

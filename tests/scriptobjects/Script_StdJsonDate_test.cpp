@@ -2,7 +2,6 @@
 // and toISOString.
 #include "Script_TestSupport.h"
 
-#include "ds/DS_Family.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
 #include "scriptobjects/JS_Array.h"
@@ -11,6 +10,7 @@
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Property.h"
 #include "scriptobjects/JS_Standard.h"
+#include "support/Builtin_ListCaller.h"
 #include "support/Json_Escapes.h"
 
 #include <gtest/gtest.h>
@@ -317,7 +317,7 @@ TEST_F(ScriptStdJsonDate, AGetterThatDestroysOrEmptiesTheMapBeingWrittenLeavesTh
     // JSON.stringify of a ds_map id: the walk over the map runs the getter of a script object
     // held in it. A getter that destroys the map ends the walk after its own member; one that
     // clears it leaves the walk on the entries the map had when it began.
-    ASSERT_TRUE(InitDSFunctions());
+    ASSERT_TRUE(AddListsToFunctionTable({DsMap_Builtins()}));
     for (int32_t i = 0; i < Function_Count(); ++i) symbols.functions[Function_Record(i)->name] = i;
     struct Row {
         const char* builtin;
@@ -354,7 +354,7 @@ TEST_F(ScriptStdJsonDate, AGetterThatDestroysOrEmptiesTheMapBeingWrittenLeavesTh
 }
 
 TEST_F(ScriptStdJsonDate, AGetterThatDestroysTheListBeingWrittenEndsItsWalk) {
-    ASSERT_TRUE(InitDSFunctions());
+    ASSERT_TRUE(AddListsToFunctionTable({DsList_Builtins()}));
     for (int32_t i = 0; i < Function_Count(); ++i) symbols.functions[Function_Record(i)->name] = i;
     const int32_t list = DS_ListCreate();
     const std::string code =

@@ -1,7 +1,8 @@
 // Calls a built-in by name from {name, function} lists, as the call table would: with the
 // record of the built-in running (so argument errors name it) and a result that starts
 // undefined unless the caller presets it. The arguments are taken over and released; the
-// result is the caller's.
+// result is the caller's. Or adds the lists to the function table, for tests that call through
+// it.
 #pragma once
 
 #include "core/Function_Table.h"
@@ -28,6 +29,22 @@ inline TRoutine FindInLists(std::initializer_list<BuiltinImplList> lists, const 
 }
 inline TRoutine FindInList(const BuiltinImplList& list, const char* name) {
     return FindInLists(std::span<const BuiltinImplList>(&list, 1), name);
+}
+
+// Adds every row of the lists to the function table, in list order, as the start-up's
+// registration would: a name already in the table keeps its first record. Each is registered
+// for any number of arguments with flag 0 (the families' order tables in builtins/ give the real
+// counts and flags, checked there). False, after a test failure, when the table refuses a name.
+inline bool AddListsToFunctionTable(std::initializer_list<BuiltinImplList> lists) {
+    for (const BuiltinImplList& list : lists)
+        for (size_t i = 0; i < list.count; ++i) {
+            if (Function_IsRegistered(list.rows[i].name)) continue;
+            if (!Function_Add(list.rows[i].name, list.rows[i].function, FUNCTION_ANY_ARGS, 0)) {
+                ADD_FAILURE() << "the function table refused " << list.rows[i].name;
+                return false;
+            }
+        }
+    return true;
 }
 
 // The instances a call runs on, and what the result holds when the built-in receives it (the
