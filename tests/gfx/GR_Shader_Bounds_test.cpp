@@ -17,9 +17,11 @@
 #include "gfx/device/gl/GL_ShaderTranslate.h"
 #include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
 
+#include <dlfcn.h>
 #include <link.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -552,6 +554,40 @@ float4 main(PixelInput input) : COLOR0 {
         }
     }
     gfx::HLSL_TranslatorRelease();
+}
+
+// The child starts a program of its own at once: a thread of this process holding the allocator's
+// or the dynamic loader's lock at the fork (one allocating and opening a library in a tight loop
+// here) holds up none of the children, and each answers what this process makes.
+TEST_F(ShaderBoundsTest, ChildrenStartedWhileAnotherThreadHoldsTheAllocatorAnswerEveryTime) {
+    static char* volatile kept = nullptr;
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> rounds{0};
+    std::thread busy([&] {
+        for (size_t size = 1; !done.load(std::memory_order_relaxed); size = size % 8192 + 97) {
+            kept = new char[size];
+            delete[] kept;
+            if (void* library = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD)) dlclose(library);
+            rounds.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    gfx::HLSL_TranslatorAcquire();
+    const uint64_t refusals = Refusals();
+    for (int i = 0; i < 50; ++i) {
+        const bool vertex = i % 2 == 0;
+        const gfx::ShaderStage stage = vertex ? gfx::ShaderStage::Vertex : gfx::ShaderStage::Pixel;
+        const std::string program = Marked(vertex ? src::kRegistersVertex : src::kTintPixel);
+        gfx::HLSLStageResult here, apart;
+        ASSERT_TRUE(gfx::HLSL_TranslateStage(stage, program, &here)) << here.messages;
+        EXPECT_TRUE(gfx::HLSL_TranslateStageApart(stage, program, &apart)) << i << ": " << apart.messages;
+        EXPECT_EQ(apart.glsl, here.glsl) << i;
+        EXPECT_EQ(apart.constants.size(), here.constants.size()) << i;
+    }
+    EXPECT_EQ(Refusals(), refusals);
+    gfx::HLSL_TranslatorRelease();
+    done = true;
+    busy.join();
+    EXPECT_GT(rounds.load(), 50u);
 }
 
 } // namespace
