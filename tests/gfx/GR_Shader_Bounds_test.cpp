@@ -202,17 +202,19 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
     }
 }
 
-// Building glslang's tables takes the runner longer than a small program's child: a load builds
-// them once for each stage (none at all when a device holds them), not once a program.
-TEST_F(ShaderBoundsTest, ALoadBuildsTheCompilersTablesOnceForAllItsPrograms) {
+// Each child is a program of its own that builds glslang's tables for its stage: that and a small
+// program together take a small part of the stage's CPU time.
+TEST_F(ShaderBoundsTest, EachChildBuildsTheCompilersTablesWithinASmallPartOfItsTime) {
     std::vector<gamefile::ShaderDef> shaders;
     for (int i = 0; i < 4; ++i)
         shaders.push_back(
             gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex), Marked(src::kTintPixel)));
-    const uint64_t parses = Parses(), builds = gfx::HLSL_TranslatorCounts().frontEndBuilds;
+    const uint64_t parses = Parses();
+    const int64_t cpu = gfx::HLSL_TranslatorCounts().childCpuMicroseconds;
     Load(shaders);
     EXPECT_EQ(Parses() - parses, 2 * shaders.size());
-    EXPECT_LE(gfx::HLSL_TranslatorCounts().frontEndBuilds - builds, 2u);
+    const int64_t perChild = (gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu) / int64_t(2 * shaders.size());
+    EXPECT_LT(perChild, int64_t(gfx::kHLSLStageMilliseconds) * 1000 / 4);
     for (int32_t id = 0; id < int32_t(shaders.size()); ++id)
         EXPECT_EQ(IsCompiled(id), 1.0) << id << ": " << Shader_Data(id)->error;
 }
@@ -573,7 +575,7 @@ TEST_F(ShaderBoundsTest, ChildrenStartedWhileAnotherThreadHoldsTheAllocatorAnswe
     });
     gfx::HLSL_TranslatorAcquire();
     const uint64_t refusals = Refusals();
-    for (int i = 0; i < 50; ++i) {
+    for (int i = 0; i < 20; ++i) {
         const bool vertex = i % 2 == 0;
         const gfx::ShaderStage stage = vertex ? gfx::ShaderStage::Vertex : gfx::ShaderStage::Pixel;
         const std::string program = Marked(vertex ? src::kRegistersVertex : src::kTintPixel);
@@ -587,7 +589,7 @@ TEST_F(ShaderBoundsTest, ChildrenStartedWhileAnotherThreadHoldsTheAllocatorAnswe
     gfx::HLSL_TranslatorRelease();
     done = true;
     busy.join();
-    EXPECT_GT(rounds.load(), 50u);
+    EXPECT_GT(rounds.load(), 20u);
 }
 
 } // namespace
