@@ -117,8 +117,8 @@ TEST_F(ShaderBoundsTest, EachHostileProgramIsRefusedForItsBoundAndTheShadersBesi
         Shader_SetById(2);
         EXPECT_NE(m_device->GetShader(), nullptr) << c.name;
         Shader_ResetCurrent();
-        // A child grows by twice its bound at most (what the kernel lets it have) over what it
-        // shares with this process.
+        // A child's peak is this process's size at the fork, or its own start and twice its bound at
+        // most (what the kernel lets it have), which is less.
         rusage self{};
         getrusage(RUSAGE_SELF, &self);
         EXPECT_LE(gfx::HLSL_TranslatorCounts().peakChildKilobytes,
@@ -374,8 +374,9 @@ TEST_F(ShaderBoundsTest, AChildIsHeldToItsMemoryWhenTheRunnerDoesNotLookInTime) 
 // --- memory past the bound between two looks --------------------------------------------------------
 
 // A thread inside the dynamic loader's lock for as long as it lives (as one loading a library
-// holds it): a child forked meanwhile starts with the lock held by a thread it does not have, and
-// waits for good on anything that lists the loaded objects, as a sanitizer report does.
+// holds it): a copy of this process forked meanwhile would start with the lock held by a thread it
+// does not have, and wait for good on anything that lists the loaded objects, as a sanitizer
+// report does; a child that starts a program of its own at once has a lock of its own.
 class LoaderLockHolder {
 public:
     LoaderLockHolder()

@@ -7,9 +7,9 @@
 // its answer into a pipe. A copy of the runner made by fork alone would hold the runner's threads'
 // locks (the allocator's, the dynamic loader's) as they were at the fork, and could block on one
 // for ever; so between the fork and the exec the child makes only async-signal-safe calls, on an
-// argument list and an environment made before the fork. The runner waits
-// for the answer, looking every few milliseconds at the CPU time the child has used and at how
-// far its resident size has grown past what the fork gave it: a child past its CPU time or its
+// argument list and an environment made before the fork. The runner waits for the answer,
+// looking every few milliseconds at the CPU time the child has used and at how far its resident
+// size has grown past what the child started with: a child past its CPU time or its
 // memory bound is killed, and its program refused. The kernel holds the child to its bounds as
 // well, for a runner that does not look in time (stopped, or not run on a busy machine) and for
 // growth too quick to be seen between two looks: the child's CPU time to a second or two past its
@@ -34,8 +34,7 @@
 // What a child cost comes from wait4's account of it at its end, so that the budget is charged
 // what the child used, whenever the runner looked.
 //
-// A child per program: a child kept for many would share the runner's pages and copy each one the
-// runner writes while it lives.
+// A child per program: each answer comes from a process that no program before it has touched.
 #include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
 
 #include <fcntl.h>
@@ -625,8 +624,8 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     char statm[64], stat[64];
     std::snprintf(statm, sizeof statm, "/proc/%d/statm", int(child));
     std::snprintf(stat, sizeof stat, "/proc/%d/stat", int(child));
-    // The child starts with the resident pages it was given by the fork (shared with this process
-    // until either writes one); what it adds to them is its own. Its data too: a child may have
+    // The child's program starts with the resident pages its executable and libraries bring;
+    // what it adds to them is its translation's. Its data too: a child may have
     // mapped much more than it has written yet. Data past one and a half times the bound is at
     // the kernel's bound (twice the bound) or on its way there. Both as the child found them at
     // its start, unknown (-1) until its first words come.
