@@ -17,9 +17,11 @@
 #include "gfx/device/gl/GL_ShaderTranslate.h"
 #include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
 
+#include <dlfcn.h>
 #include <link.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -115,8 +117,8 @@ TEST_F(ShaderBoundsTest, EachHostileProgramIsRefusedForItsBoundAndTheShadersBesi
         Shader_SetById(2);
         EXPECT_NE(m_device->GetShader(), nullptr) << c.name;
         Shader_ResetCurrent();
-        // A child grows by twice its bound at most (what the kernel lets it have) over what it
-        // shares with this process.
+        // A child's peak is this process's size at the fork, or its own start and twice its bound at
+        // most (what the kernel lets it have), which is less.
         rusage self{};
         getrusage(RUSAGE_SELF, &self);
         EXPECT_LE(gfx::HLSL_TranslatorCounts().peakChildKilobytes,
@@ -200,17 +202,19 @@ TEST_F(ShaderBoundsTest, AProgramStillParsingWhenTheLoadsTimeEndsIsStoppedAndThe
     }
 }
 
-// Building glslang's tables takes the runner longer than a small program's child: a load builds
-// them once for each stage (none at all when a device holds them), not once a program.
-TEST_F(ShaderBoundsTest, ALoadBuildsTheCompilersTablesOnceForAllItsPrograms) {
+// Each child is a program of its own that builds glslang's tables for its stage: that and a small
+// program together take a small part of the stage's CPU time.
+TEST_F(ShaderBoundsTest, EachChildBuildsTheCompilersTablesWithinASmallPartOfItsTime) {
     std::vector<gamefile::ShaderDef> shaders;
     for (int i = 0; i < 4; ++i)
         shaders.push_back(
             gamefile::ShaderDef::Hlsl("sh_" + std::to_string(i), Marked(src::kPassVertex), Marked(src::kTintPixel)));
-    const uint64_t parses = Parses(), builds = gfx::HLSL_TranslatorCounts().frontEndBuilds;
+    const uint64_t parses = Parses();
+    const int64_t cpu = gfx::HLSL_TranslatorCounts().childCpuMicroseconds;
     Load(shaders);
     EXPECT_EQ(Parses() - parses, 2 * shaders.size());
-    EXPECT_LE(gfx::HLSL_TranslatorCounts().frontEndBuilds - builds, 2u);
+    const int64_t perChild = (gfx::HLSL_TranslatorCounts().childCpuMicroseconds - cpu) / int64_t(2 * shaders.size());
+    EXPECT_LT(perChild, int64_t(gfx::kHLSLStageMilliseconds) * 1000 / 4);
     for (int32_t id = 0; id < int32_t(shaders.size()); ++id)
         EXPECT_EQ(IsCompiled(id), 1.0) << id << ": " << Shader_Data(id)->error;
 }
@@ -370,8 +374,9 @@ TEST_F(ShaderBoundsTest, AChildIsHeldToItsMemoryWhenTheRunnerDoesNotLookInTime) 
 // --- memory past the bound between two looks --------------------------------------------------------
 
 // A thread inside the dynamic loader's lock for as long as it lives (as one loading a library
-// holds it): a child forked meanwhile starts with the lock held by a thread it does not have, and
-// waits for good on anything that lists the loaded objects, as a sanitizer report does.
+// holds it): a copy of this process forked meanwhile would start with the lock held by a thread it
+// does not have, and wait for good on anything that lists the loaded objects, as a sanitizer
+// report does; a child that starts a program of its own at once has a lock of its own.
 class LoaderLockHolder {
 public:
     LoaderLockHolder()
@@ -552,6 +557,40 @@ float4 main(PixelInput input) : COLOR0 {
         }
     }
     gfx::HLSL_TranslatorRelease();
+}
+
+// The child starts a program of its own at once: a thread of this process holding the allocator's
+// or the dynamic loader's lock at the fork (one allocating and opening a library in a tight loop
+// here) holds up none of the children, and each answers what this process makes.
+TEST_F(ShaderBoundsTest, ChildrenStartedWhileAnotherThreadHoldsTheAllocatorAnswerEveryTime) {
+    static char* volatile kept = nullptr;
+    std::atomic<bool> done{false};
+    std::atomic<uint64_t> rounds{0};
+    std::thread busy([&] {
+        for (size_t size = 1; !done.load(std::memory_order_relaxed); size = size % 8192 + 97) {
+            kept = new char[size];
+            delete[] kept;
+            if (void* library = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD)) dlclose(library);
+            rounds.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    gfx::HLSL_TranslatorAcquire();
+    const uint64_t refusals = Refusals();
+    for (int i = 0; i < 20; ++i) {
+        const bool vertex = i % 2 == 0;
+        const gfx::ShaderStage stage = vertex ? gfx::ShaderStage::Vertex : gfx::ShaderStage::Pixel;
+        const std::string program = Marked(vertex ? src::kRegistersVertex : src::kTintPixel);
+        gfx::HLSLStageResult here, apart;
+        ASSERT_TRUE(gfx::HLSL_TranslateStage(stage, program, &here)) << here.messages;
+        EXPECT_TRUE(gfx::HLSL_TranslateStageApart(stage, program, &apart)) << i << ": " << apart.messages;
+        EXPECT_EQ(apart.glsl, here.glsl) << i;
+        EXPECT_EQ(apart.constants.size(), here.constants.size()) << i;
+    }
+    EXPECT_EQ(Refusals(), refusals);
+    gfx::HLSL_TranslatorRelease();
+    done = true;
+    busy.join();
+    EXPECT_GT(rounds.load(), 20u);
 }
 
 } // namespace

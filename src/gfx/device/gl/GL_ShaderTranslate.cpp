@@ -134,9 +134,6 @@ bool CompileToSpirv(EShLanguage language, std::string_view source, std::vector<u
     return true;
 }
 
-// Whether glslang's tables of built-ins for each stage are in this process (HLSL_WarmFrontEnd).
-bool g_FrontEndWarm[2] = {false, false};
-
 // The SPIRV-Cross side of one stage: owns the context and reports its last error.
 class CrossCompiler {
 public:
@@ -449,27 +446,12 @@ bool HLSL_TranslateStage(ShaderStage stage, std::string_view source, HLSLStageRe
     return true;
 }
 
-bool HLSL_WarmFrontEnd(ShaderStage stage) {
-    bool& warm = g_FrontEndWarm[stage == ShaderStage::Vertex ? 0 : 1];
-    if (warm) return false;
-    const EShLanguage language = stage == ShaderStage::Vertex ? EShLangVertex : EShLangFragment;
-    const char* program = stage == ShaderStage::Vertex ? "float4 main(float4 p : POSITION) : POSITION { return p; }"
-                                                       : "float4 main() : COLOR0 { return float4(0, 0, 0, 1); }";
-    std::vector<uint32_t> spirv;
-    HLSLStageResult result;
-    warm = CompileToSpirv(language, program, &spirv, &result);
-    return true;
-}
-
 void HLSL_TranslatorAcquire() {
     if (g_TranslatorHolders++ == 0) glslang::InitializeProcess();
 }
 
 void HLSL_TranslatorRelease() {
-    if (g_TranslatorHolders > 0 && --g_TranslatorHolders == 0) {
-        glslang::FinalizeProcess();
-        g_FrontEndWarm[0] = g_FrontEndWarm[1] = false;
-    }
+    if (g_TranslatorHolders > 0 && --g_TranslatorHolders == 0) glslang::FinalizeProcess();
 }
 
 int32_t HLSL_AttributeLocation(VertexUsage usage, int32_t usageIndex) {

@@ -81,10 +81,12 @@ constexpr int32_t kHLSLStageMilliseconds = 2000;
 constexpr int32_t kHLSLStageTextBytes = 64 << 10;
 // A child that has not answered after kHLSLStageWallMilliseconds on the wall clock, and has had
 // less than a kHLSLStageWallPerCpu-th of that time in CPU time, is stopped too: it is not being
-// run (stopped, or the machine swapping), and the load must end. Five times the CPU bound, so that
-// a busy machine does not reach it: a valid program (a tenth of a second or so) would have to get
-// less than a hundredth of a core for that long; and a child that gets a twentieth of a core or
-// more is held to its CPU time alone, which it reaches within twenty times the bound on the wall.
+// run (stopped, or the machine too busy to run it), and the load must end; a child waiting on
+// the disk (the machine swapping) is blocked, which has a bound of its own. Five times the CPU
+// bound, so that a busy machine does not reach it: a valid program (a tenth of a second or so)
+// would have to get less than a hundredth of a core for that long; and a child that gets a
+// twentieth of a core or more is held to its CPU time alone, which it reaches within twenty times
+// the bound on the wall.
 constexpr int32_t kHLSLStageWallMilliseconds = 5 * kHLSLStageMilliseconds;
 constexpr int32_t kHLSLStageWallPerCpu = 20;
 // The budget of one load: the CPU time its translations may use together (the children's, and
@@ -100,8 +102,8 @@ constexpr int64_t kHLSLLoadTextBytes = int64_t(384) << 10;
 // spent, or after a program that would have taken the text past it, is refused without being
 // made. A budget made while another lives keeps the less time and the smaller text budget of the
 // two, and what it uses is taken from the one before it too. A budget holds glslang's tables
-// (HLSL_TranslatorAcquire) while it lives, so that a load builds them once, not once a program:
-// the runner's time in building them is part of the load's.
+// (HLSL_TranslatorAcquire) while it lives; each child, a program of its own, builds the tables of
+// its stage in its own CPU time, which is part of the load's.
 class HLSLTranslationBudget {
 public:
     explicit HLSLTranslationBudget(int32_t milliseconds = kHLSLLoadMilliseconds,
@@ -121,13 +123,13 @@ private:
 struct HLSLTranslatorCounts {
     uint64_t parses = 0;   // stages parsed (a child process each)
     uint64_t refusals = 0; // of those, the ones refused for a bound or a fault
-    // The largest resident size a child reached, the pages it shares with the runner included.
+    // The largest resident size the kernel accounts a child, which starts from this process's
+    // own at the fork.
     int64_t peakChildKilobytes = 0;
     // The CPU time (user and system) the children have used, all of them and the most of one, in
     // microseconds.
     int64_t childCpuMicroseconds = 0;
     int64_t largestChildCpuMicroseconds = 0;
-    uint64_t frontEndBuilds = 0; // glslang's tables of built-ins built for a stage in this process
 };
 const HLSLTranslatorCounts& HLSL_TranslatorCounts();
 

@@ -1,10 +1,15 @@
 // One stage's translation in a child process of its own, within bounds, and the answers kept by
 // program.
 //
-// The child is forked from the runner (so it starts with glslang's tables of built-ins, which the
-// runner builds once), translates the stage and writes its answer into a pipe. The runner waits
-// for the answer, looking every few milliseconds at the CPU time the child has used and at how
-// far its resident size has grown past what the fork gave it: a child past its CPU time or its
+// The child is a program of its own: the runner's executable started again in translator mode
+// (kStageVariable in its environment, seen by a static initialiser of this file before anything
+// else runs), which reads the stage's source from its standard input, translates it and writes
+// its answer into a pipe. A copy of the runner made by fork alone would hold the runner's threads'
+// locks (the allocator's, the dynamic loader's) as they were at the fork, and could block on one
+// for ever; so between the fork and the exec the child makes only async-signal-safe calls, on an
+// argument list and an environment made before the fork. The runner waits for the answer,
+// looking every few milliseconds at the CPU time the child has used and at how far its resident
+// size has grown past what the child started with: a child past its CPU time or its
 // memory bound is killed, and its program refused. The kernel holds the child to its bounds as
 // well, for a runner that does not look in time (stopped, or not run on a busy machine) and for
 // growth too quick to be seen between two looks: the child's CPU time to a second or two past its
@@ -29,12 +34,13 @@
 // What a child cost comes from wait4's account of it at its end, so that the budget is charged
 // what the child used, whenever the runner looked.
 //
-// A child per program: a child kept for many would share the runner's pages and copy each one the
-// runner writes while it lives.
+// A child per program: each answer comes from a process that no program before it has touched.
 #include "gfx/device/gl/GL_ShaderTranslate_Apart.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -50,7 +56,11 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 #include <unordered_map>
+#include <vector>
+
+extern char** environ;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define RUNNER_HLSL_CHILD_ASAN 1
@@ -78,6 +88,7 @@ constexpr int32_t kLookMilliseconds = 5;            // how often the runner look
 constexpr size_t kMessagesBytes = size_t(16) << 10; // the compiler's messages kept of one stage
 constexpr size_t kAnswerBytes = size_t(1) << 20;    // the longest answer a child may give
 constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+constexpr int64_t kForkMarginBytes = int64_t(16) << 20; // what the runner may grow by as it forks
 
 HLSLTranslatorCounts g_Counts;
 
@@ -410,17 +421,30 @@ bool WithinTextBound(HLSLStageResult* result) {
     return Refuse(result, "the translated program is longer than " + std::to_string(kHLSLStageTextBytes >> 10) + " KB");
 }
 
-[[noreturn]] void StageChild(int answer, ShaderStage stage, std::string_view source, int64_t cpuMicroseconds) {
+// --- the translator's program ---------------------------------------------------------------------
+// The environment variable that starts an executable linking this file as the translator of one
+// stage: "<answer descriptor> <v|p> <CPU microseconds> <stop> <sleep ms> <allocate MB>", the last
+// three the slowing of tests.
+constexpr const char* kStageVariable = "RUNNER_HLSL_STAGE";
+
+// Reads the whole of standard input (the stage's source); false where it cannot.
+bool ReadSource(std::string* source) {
+    char block[4096];
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        source->append(block, size_t(got));
+    }
+}
+
+[[noreturn]] void StageChild(int answer, ShaderStage stage, int64_t cpuMicroseconds) {
     // A fault ends this process only, without a core file and without a report on the runner's
-    // console; the runner reads the silence.
+    // console (the runner started it with both on /dev/null); the runner reads the silence.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGPIPE, SIGXCPU}) std::signal(fault, SIG_DFL);
-    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (quiet >= 0) {
-        dup2(quiet, STDOUT_FILENO);
-        dup2(quiet, STDERR_FILENO);
-    }
     const StatmSizes start = ReadStatm("/proc/self/statm");
     const int64_t startSizes[2] = {start.resident, start.data};
     WriteAll(answer, reinterpret_cast<const char*>(startSizes), sizeof startSizes);
@@ -454,6 +478,9 @@ bool WithinTextBound(HLSLStageResult* result) {
         g_ChildTaken = new char[bytes];
         std::memset(g_ChildTaken, 1, bytes);
     }
+    std::string source;
+    if (!ReadSource(&source)) _exit(1);
+    HLSL_TranslatorAcquire();
     HLSLStageResult result;
     AnswerKind kind = kAnswerFailed;
     if (HLSL_TranslateStage(stage, source, &result))
@@ -462,6 +489,83 @@ bool WithinTextBound(HLSLStageResult* result) {
     const std::string encoded = EncodeAnswer(kind, result);
     WriteAll(answer, encoded.data(), encoded.size());
     _exit(0);
+}
+
+// In an executable started as the translator, translates the stage its environment names and
+// ends; elsewhere does nothing. Run by a static initialiser, before main and before any thread.
+bool StartAsTranslator() {
+    const char* stage = std::getenv(kStageVariable);
+    if (stage == nullptr) return false;
+    int answer = -1, stop = 0;
+    char which = 0;
+    long long cpu = 0;
+    if (std::sscanf(stage, "%d %c %lld %d %d %d", &answer, &which, &cpu, &stop, &g_Slowing.childrenSleepMilliseconds,
+                    &g_Slowing.childrenAllocateMegabytes) != 6 ||
+        answer < 0 || (which != 'v' && which != 'p'))
+        _exit(1);
+    g_Slowing.childrenStop = stop != 0;
+    StageChild(answer, which == 'v' ? ShaderStage::Vertex : ShaderStage::Pixel, int64_t(cpu));
+}
+[[maybe_unused]] const bool g_StartedAsTranslator = StartAsTranslator();
+
+// What the runner prepares before each fork, so that the child has only to put its descriptors in
+// place and exec: the executable's path, its argument list and its environment with the stage.
+struct TranslatorStart {
+    std::string stageEntry;
+    std::vector<char*> environment;
+    char path[16] = "/proc/self/exe";
+    char* arguments[2] = {path, nullptr};
+
+    TranslatorStart(int answer, ShaderStage stage, int64_t cpuMicroseconds) {
+        stageEntry = std::string(kStageVariable) + "=" + std::to_string(answer) + " " +
+                     (stage == ShaderStage::Vertex ? "v " : "p ") + std::to_string(cpuMicroseconds) + " " +
+                     (g_Slowing.childrenStop ? "1 " : "0 ") + std::to_string(g_Slowing.childrenSleepMilliseconds) +
+                     " " + std::to_string(g_Slowing.childrenAllocateMegabytes);
+        const size_t nameLength = std::strlen(kStageVariable);
+        for (char** entry = environ; entry && *entry; ++entry)
+            if (std::strncmp(*entry, kStageVariable, nameLength) != 0 || (*entry)[nameLength] != '=')
+                environment.push_back(*entry);
+        environment.push_back(stageEntry.data());
+        environment.push_back(nullptr);
+    }
+};
+
+// In the child between fork and exec: async-signal-safe calls only. The source on standard input,
+// the answer's pipe kept open across the exec, the console on /dev/null, no signal blocked.
+[[noreturn]] void ExecTranslator(TranslatorStart& image, int source, int answer, int quiet) {
+    if (dup2(source, STDIN_FILENO) < 0 || fcntl(answer, F_SETFD, 0) != 0) _exit(127);
+    if (quiet >= 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execve(image.path, image.arguments, image.environment.data());
+    _exit(127);
+}
+
+// The stage's source in a file of memory, at its start, for the child's standard input; -1 with
+// `why` where it cannot be made.
+int SourceFile(std::string_view source, std::string* why) {
+    const int file = memfd_create("hlsl-source", MFD_CLOEXEC);
+    if (file < 0) {
+        *why = std::string("the HLSL compiler could not start: ") + std::strerror(errno);
+        return -1;
+    }
+    size_t done = 0;
+    while (done < source.size()) {
+        const ssize_t wrote = write(file, source.data() + done, source.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        done += size_t(wrote);
+    }
+    if (done < source.size() || lseek(file, 0, SEEK_SET) != 0) {
+        *why = std::string("the HLSL compiler could not start: ") + std::strerror(errno);
+        close(file);
+        return -1;
+    }
+    return file;
 }
 
 // --- the runner's side -----------------------------------------------------------------------------
@@ -485,25 +589,30 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
                   HLSLStageResult* result, bool* ok, std::string* why) {
     ChildRun run;
     const int64_t runnerCpu = ThreadCpuMicroseconds();
-    if (HLSL_WarmFrontEnd(stage)) ++g_Counts.frontEndBuilds;
+    const int sourceFile = SourceFile(source, why);
+    if (sourceFile < 0) return run;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         *why = std::string("the HLSL compiler could not start: ") + std::strerror(errno);
+        close(sourceFile);
         return run;
     }
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    TranslatorStart image(ends[1], stage, cpuMicroseconds);
+    // The kernel's account of the child's peak resident size starts with what the fork gave it,
+    // this process's resident size then, before the exec leaves it for the child's own.
+    const int64_t forkResident = ReadStatm("/proc/self/statm").resident;
     const pid_t child = fork();
+    if (child == 0) ExecTranslator(image, sourceFile, ends[1], quiet);
+    const int forkError = errno;
+    close(sourceFile);
+    close(ends[1]);
+    if (quiet >= 0) close(quiet);
     if (child < 0) {
-        const int error = errno;
         close(ends[0]);
-        close(ends[1]);
-        *why = std::string("the HLSL compiler could not start: ") + std::strerror(error);
+        *why = std::string("the HLSL compiler could not start: ") + std::strerror(forkError);
         return run;
     }
-    if (child == 0) {
-        close(ends[0]);
-        StageChild(ends[1], stage, source, cpuMicroseconds);
-    }
-    close(ends[1]);
     ++g_Counts.parses;
     int64_t lastLook = WallMilliseconds();
     g_WallShift += g_Slowing.wallMilliseconds;
@@ -515,8 +624,8 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     char statm[64], stat[64];
     std::snprintf(statm, sizeof statm, "/proc/%d/statm", int(child));
     std::snprintf(stat, sizeof stat, "/proc/%d/stat", int(child));
-    // The child starts with the resident pages it was given by the fork (shared with this process
-    // until either writes one); what it adds to them is its own. Its data too: a child may have
+    // The child's program starts with the resident pages its executable and libraries bring;
+    // what it adds to them is its translation's. Its data too: a child may have
     // mapped much more than it has written yet. Data past one and a half times the bound is at
     // the kernel's bound (twice the bound) or on its way there. Both as the child found them at
     // its start, unknown (-1) until its first words come.
@@ -602,7 +711,11 @@ ChildRun RunChild(ShaderStage stage, std::string_view source, int64_t cpuMicrose
     // bound, whatever it came to after: an answer, the kernel's bound on its data where its
     // allocator gave up, a fault on the allocation that failed, or the runner's kill for the wall
     // clock.
-    const bool overMemory = start.resident > 0 && int64_t(usage.ru_maxrss) * 1024 - start.resident > kStageMemoryBytes;
+    // Only a peak past what the fork gave the child (with a margin for what this process's other
+    // threads took between the look and the fork) is the child's own.
+    const int64_t peak = int64_t(usage.ru_maxrss) * 1024;
+    const bool ownPeak = forkResident > 0 && peak > forkResident + kForkMarginBytes;
+    const bool overMemory = start.resident > 0 && ownPeak && peak - start.resident > kStageMemoryBytes;
     if ((stop == Stop::None || stop == Stop::NotRun || stop == Stop::Blocked) && overMemory) stop = Stop::Memory;
     run.end = ChildEnd::Refused;
     switch (stop) {

@@ -23,11 +23,6 @@ struct HLSLStageResult {
 // numbering and the wrapper. False with the messages in `result`.
 bool HLSL_TranslateStage(ShaderStage stage, std::string_view source, HLSLStageResult* result);
 
-// Builds glslang's tables of built-ins for the stage in this process, once while glslang is
-// initialised, so that each child starts with them instead of building its own. True when it
-// built them now.
-bool HLSL_WarmFrontEnd(ShaderStage stage);
-
 // HLSL_TranslateStage in a child process within the stage's bounds and the current budget, or
 // the answer kept from an earlier translation of the same program.
 bool HLSL_TranslateStageApart(ShaderStage stage, std::string_view source, HLSLStageResult* result);
