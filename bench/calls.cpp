@@ -6,6 +6,8 @@
 // one object.
 #include "core/Compiled_Code.h"
 
+#include "core/Function_Table.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,14 +17,14 @@
 namespace {
 constexpr int kChain = 1024; // calls per benchmark iteration
 
-void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Max) {
     double best = argc > 0 ? ZOGetReal(args, 0) : 0;
     for (int i = 1; i < argc; ++i) best = std::max(best, ZOGetReal(args, i));
     result = make_real(best);
 }
-void F_Filler(RValue&, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN_ROUTINE(F_Filler) {}
 // The larger of its first two arguments; registered with 2 ("max2") and with 3 ("max2_of3").
-void F_MaxOfTwo(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_MaxOfTwo) {
     result = make_real(std::max(ZOGetReal(args, 0), ZOGetReal(args, 1)));
 }
 

@@ -6,6 +6,8 @@
 #include "builtins/Builtin_Math.h"
 #include "core/Compiled_Code.h"
 
+#include "core/Function_Table.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +16,7 @@
 namespace {
 constexpr int kChain = 1024; // calls per benchmark iteration
 
-void F_Filler(RValue&, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN_ROUTINE(F_Filler) {}
 
 enum class CallSlot : int32_t { abs, point_direction };
 

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kChain = 1024; // calls per benchmark iteration
 
-void F_Add(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Add) {
     result.real = argc > 1 ? args[0].real + args[1].real : 0;
 }
 

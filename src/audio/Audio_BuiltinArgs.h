@@ -28,7 +28,7 @@ inline void SetBool(RValue& result, bool value) {
 
 // Runs the built-in unless "-noaudio" is set.
 template <TRoutine Routine>
-void Guarded(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(Guarded) {
     if (!Audio_NoAudio()) Routine(result, self, other, argc, args);
 }
 

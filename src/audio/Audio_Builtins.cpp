@@ -4,6 +4,7 @@
 #include "audio/Audio_Group.h"
 #include "audio/Audio_Main.h"
 #include "core/Console_Output.h"
+#include "core/Function_Table.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ BUILTIN_ROUTINE(F_AudioSoundSetListenerMask) {
 
 // The music built-ins of the first audio system only say that they are gone.
 template <const char* Line>
-void Deprecated(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Deprecated) {
     g_DebugConsole->Output("%s", Line);
 }
 constexpr char kPlayMusic[] = "audio_play_music :: deprecated function\n";
@@ -158,7 +159,7 @@ BUILTIN_ROUTINE(F_AudioEmitterGetPitch) {
 
 // audio_emitter_get_x .. _vz: one component of the position or the velocity.
 template <bool Velocity, int Component>
-void EmitterComponent(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(EmitterComponent) {
     if (argc < 1) return;
     float values[3];
     if (Velocity)

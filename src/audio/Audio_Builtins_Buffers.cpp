@@ -6,6 +6,8 @@
 #include "audio/Audio_Record.h"
 #include "audio/Audio_Sync.h"
 
+#include "core/Function_Table.h"
+
 namespace {
 
 using namespace audio_builtins;
@@ -69,7 +71,7 @@ BUILTIN_ROUTINE(F_AudioSyncGroupIsPlaying) {
 
 // The group operations without a result of their own give 0.
 template <void (*Operation)(int32_t)>
-void GroupOperation(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(GroupOperation) {
     if (argc >= 1) Operation(I(args, 0));
     SetNumber(result, 0);
 }

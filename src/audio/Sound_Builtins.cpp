@@ -12,6 +12,8 @@
 #include "audio/Sound_Legacy.h"
 #include "core/Error_Runtime.h"
 
+#include "core/Function_Table.h"
+
 namespace {
 
 using namespace audio_builtins;
@@ -33,7 +35,7 @@ CSound* Lookup(int32_t index, int32_t* slot) {
 
 // sound_play and sound_stop read their argument before anything else.
 template <bool Loop>
-void PlayLegacy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(PlayLegacy) {
     if (argc < 1) return;
     const int32_t index = I(args, 0);
     if (Inert()) return;
@@ -116,7 +118,7 @@ BUILTIN_ROUTINE(F_SoundEffectSet) {
 // A built-in of a sound and `Numbers` numbers whose operation has no effect here: it reads its
 // arguments and looks the sound up. `NoAudioOnly` ones run with the new audio system too.
 template <int Numbers, bool NoAudioOnly>
-void LookupOnly(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(LookupOnly) {
     if ((NoAudioOnly ? Audio_NoAudio() : Inert()) || argc < 1 + Numbers) return;
     const int32_t index = I(args, 0);
     for (int i = 1; i <= Numbers; ++i) D(args, i);
@@ -127,19 +129,19 @@ void LookupOnly(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 // ---- CD and MCI --------------------------------------------------------------------------
 
 template <void (*Operation)()>
-void CdAction(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(CdAction) {
     Operation();
 }
 template <bool (*Query)()>
-void CdTest(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(CdTest) {
     SetBool(result, Query());
 }
 template <int32_t (*Query)()>
-void CdNumber(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(CdNumber) {
     SetNumber(result, Query());
 }
 template <void (*Operation)(int32_t)>
-void CdWithNumber(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(CdWithNumber) {
     if (argc >= 1) Operation(I(args, 0));
 }
 

@@ -7,6 +7,7 @@
 #include "gfx/GR_ScreenSave.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "particles/Particle_Effects.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
@@ -42,7 +43,7 @@ int32_t EnsureType(int32_t slot) {
     return g_types[slot];
 }
 
-void F_PartsystCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartsystCreate) {
     if (argc < 1) return;
     const int32_t system = EnsureSystem();
     ParticleSystem_Clear(system);
@@ -50,16 +51,16 @@ void F_PartsystCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     EmptySlots();
 }
 
-void F_PartsystDestroy(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PartsystDestroy) {
     if (g_system != -1) ParticleSystem_Destroy(g_system);
     g_system = -1;
 }
 
-void F_PartsystClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PartsystClear) {
     if (g_system != -1) ParticleSystem_ClearParticles(g_system);
 }
 
-void F_ParttypeCreateOld(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParttypeCreateOld) {
     if (argc < 6) return;
     const int32_t type = EnsureType(ZOGetInt32(args, 0));
     if (type < 0) return;
@@ -68,7 +69,7 @@ void F_ParttypeCreateOld(RValue&, CInstance*, CInstance*, int argc, RValue* args
     ParticleType_SetColor2(type, ZOGetInt32(args, 4), ZOGetInt32(args, 5));
 }
 
-void F_ParttypeCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParttypeCreate) {
     if (argc < 6) return;
     const int32_t type = EnsureType(ZOGetInt32(args, 0));
     if (type < 0) return;
@@ -77,7 +78,7 @@ void F_ParttypeCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     ParticleType_SetSize(type, ZOGetFloat(args, 3), ZOGetFloat(args, 4), ZOGetFloat(args, 5), 0.0f);
 }
 
-void F_ParttypeColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParttypeColour) {
     if (argc < 6) return;
     const int32_t type = EnsureType(ZOGetInt32(args, 0));
     if (type < 0) return;
@@ -90,13 +91,13 @@ void F_ParttypeColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     ParticleType_SetAlpha2(type, ZOGetFloat(args, 4), ZOGetFloat(args, 5));
 }
 
-void F_ParttypeLife(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParttypeLife) {
     if (argc < 3) return;
     const int32_t type = EnsureType(ZOGetInt32(args, 0));
     if (type >= 0) ParticleType_SetLife(type, ZOGetInt32(args, 1), ZOGetInt32(args, 2));
 }
 
-void F_ParttypeSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParttypeSpeed) {
     if (argc < 6) return;
     const int32_t type = EnsureType(ZOGetInt32(args, 0));
     if (type < 0) return;
@@ -104,14 +105,14 @@ void F_ParttypeSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     ParticleType_SetDirection(type, ZOGetFloat(args, 3), ZOGetFloat(args, 4), 0.0f, 0.0f);
 }
 
-void F_ParttypeGravity(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParttypeGravity) {
     if (argc < 3) return;
     const int32_t type = EnsureType(ZOGetInt32(args, 0));
     if (type >= 0) ParticleType_SetGravity(type, ZOGetFloat(args, 1), ZOGetFloat(args, 2));
 }
 
 // Step and death types name slots as they are: an empty slot passes -1.
-void F_ParttypeSecondary(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParttypeSecondary) {
     if (argc < 5) return;
     const int32_t type = EnsureType(ZOGetInt32(args, 0));
     if (type < 0) return;
@@ -119,7 +120,7 @@ void F_ParttypeSecondary(RValue&, CInstance*, CInstance*, int argc, RValue* args
     ParticleType_SetDeath(type, ZOGetInt32(args, 4), Action_ParticleTypeSlot(ZOGetInt32(args, 3)));
 }
 
-void F_PartemitCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartemitCreate) {
     if (argc < 6) return;
     const int32_t system = EnsureSystem();
     const int32_t slot = ZOGetInt32(args, 0);
@@ -129,7 +130,7 @@ void F_PartemitCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
                               ZOGetFloat(args, 5), ZOGetInt32(args, 1), 0);
 }
 
-void F_PartemitDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartemitDestroy) {
     if (argc < 1) return;
     const int32_t system = EnsureSystem();
     const int32_t slot = ZOGetInt32(args, 0);
@@ -140,7 +141,7 @@ void F_PartemitDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
 
 // partemit_burst and partemit_stream: (emitter, type, number).
 template <void (*Emit)(int32_t, int32_t, int32_t, int32_t)>
-void F_PartemitEmit(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartemitEmit) {
     if (argc < 3) return;
     const int32_t system = EnsureSystem();
     const int32_t emitter = Action_EmitterSlot(ZOGetInt32(args, 0));
@@ -153,36 +154,36 @@ void F_PartemitEmit(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 // ---- CD audio: without a back end there is no drive --------------------------------------------------
 
-void F_CdPlay(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CdPlay) {
     if (argc >= 2 && Action_Services().cdPlay != nullptr)
         Action_Services().cdPlay(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
-void F_CdStop(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CdStop) {
     if (Action_Services().cdStop != nullptr) Action_Services().cdStop();
 }
-void F_CdPause(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CdPause) {
     if (Action_Services().cdPause != nullptr) Action_Services().cdPause();
 }
-void F_CdResume(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CdResume) {
     if (Action_Services().cdResume != nullptr) Action_Services().cdResume();
 }
-void F_CdPresent(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CdPresent) {
     RValue_SetReal(result, Action_Services().cdPresent != nullptr && Action_Services().cdPresent() ? 1.0 : 0.0);
 }
-void F_CdPlaying(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CdPlaying) {
     RValue_SetReal(result, Action_Services().cdIsPlaying != nullptr && Action_Services().cdIsPlaying() ? 1.0 : 0.0);
 }
 
 // ---- window, web page, snapshot, effects -----------------------------------------------------------
 
-void F_SetCursor(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetCursor) {
     if (argc < 2) return;
     Variable_GlobalState().cursor_sprite = ZOGetInt32(args, 0);
     const bool show = ZOGetReal(args, 1) > 0.0;
     if (Run_Services().setCursor != nullptr) Run_Services().setCursor(show ? RUN_CURSOR_DEFAULT : RUN_CURSOR_NONE);
 }
 
-void F_Webpage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Webpage) {
     if (argc < 1) return;
     if (Action_Services().openWebPage == nullptr) return Action_NotImplemented();
     const char* address = ZOGetString(args, 0);
@@ -191,7 +192,7 @@ void F_Webpage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 // 1 windowed, 2 full screen, anything else toggles.
-void F_Fullscreen(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Fullscreen) {
     if (argc < 1) return;
     if (Action_Services().setFullscreen == nullptr || Action_Services().getFullscreen == nullptr)
         return Action_NotImplemented();
@@ -205,12 +206,12 @@ void F_Fullscreen(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     }
 }
 
-void F_Snapshot(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Snapshot) {
     if (argc >= 1) Command_ScreenSave(ZOGetString(args, 0));
 }
 
 // The sixth argument asks for the effect above the instances; the effect system takes "below".
-void F_Effect(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Effect) {
     if (argc < 6) return;
     const int32_t kind = ZOGetInt32(args, 0);
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));

@@ -5,6 +5,7 @@
 #include "builtins/Builtin_World_Args.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "core/Script_Table.h"
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
@@ -38,17 +39,17 @@ void SetTruth(RValue& result, bool value) {
 
 // ---- instances and sprites -----------------------------------------------------------------------
 
-void F_KillObject(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_KillObject) {
     Direct_action_kill_object(self);
 }
 
-void F_CreateObject(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CreateObject) {
     if (argc < 3) return;
     const int32_t object = ZOGetInt32(args, 0);
     Direct_action_create_object(self, object, ZOGetFloat(args, 1), ZOGetFloat(args, 2));
 }
 
-void F_CreateObjectMotion(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CreateObjectMotion) {
     if (argc < 5) return;
     const int32_t object = ZOGetInt32(args, 0);
     const float x = ZOGetFloat(args, 1), y = ZOGetFloat(args, 2);
@@ -56,7 +57,7 @@ void F_CreateObjectMotion(RValue&, CInstance* self, CInstance*, int argc, RValue
 }
 
 // One of four objects drawn at random until an existing one comes up; none existing: nothing.
-void F_CreateObjectRandom(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CreateObjectRandom) {
     if (argc < 6) return;
     int32_t objects[4];
     bool any = false;
@@ -72,18 +73,18 @@ void F_CreateObjectRandom(RValue&, CInstance* self, CInstance*, int argc, RValue
     Direct_action_create_object(self, chosen, ZOGetFloat(args, 4), ZOGetFloat(args, 5));
 }
 
-void F_ChangeObject(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ChangeObject) {
     if (argc < 2) return;
     const int32_t object = ZOGetInt32(args, 0);
     Command_InstanceChange(self, object, ZOGetBool(args, 1));
 }
 
-void F_KillPosition(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KillPosition) {
     if (argc < 2) return;
     Command_PositionDestroy(Action_RelativeX(self, ZOGetFloat(args, 0)), Action_RelativeY(self, ZOGetFloat(args, 1)));
 }
 
-void F_SetSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetSprite) {
     if (argc < 2 || self == nullptr) return;
     Command_InstanceSetSprite(self, ZOGetInt32(args, 0));
     const float scale = ZOGetFloat(args, 1);
@@ -93,7 +94,7 @@ void F_SetSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     }
 }
 
-void F_SpriteSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SpriteSet) {
     if (argc < 3 || self == nullptr) return;
     Command_InstanceSetSprite(self, ZOGetInt32(args, 0));
     const int32_t subimage = ZOGetInt32(args, 1);
@@ -102,7 +103,7 @@ void F_SpriteSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 }
 
 // Mirror 1 or 3 negates the x scale, 2 or 3 the y scale.
-void F_SpriteTransform(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SpriteTransform) {
     if (argc < 4 || self == nullptr) return;
     self->SetImageXScale(ZOGetFloat(args, 0));
     self->SetImageYScale(ZOGetFloat(args, 1));
@@ -112,7 +113,7 @@ void F_SpriteTransform(RValue&, CInstance* self, CInstance*, int argc, RValue* a
     if (mirror == 2 || mirror == 3) self->SetImageYScale(-self->image_yscale);
 }
 
-void F_SpriteColour(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SpriteColour) {
     if (argc < 2 || self == nullptr) return;
     self->image_blend = static_cast<uint32_t>(ZOGetInt32(args, 0));
     self->image_alpha = ZOGetFloat(args, 1);
@@ -120,13 +121,13 @@ void F_SpriteColour(RValue&, CInstance* self, CInstance*, int argc, RValue* args
 
 // ---- sounds --------------------------------------------------------------------------------------
 
-void F_Sound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Sound) {
     if (argc < 2) return;
     const int32_t sound = ZOGetInt32(args, 0);
     Direct_action_sound(sound, ZOGetBool(args, 1));
 }
 
-void F_EndSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EndSound) {
     if (argc < 1) return;
     if (Action_Services().soundStop == nullptr) return Action_NotImplemented();
     if (Action_Services().soundStop(ZOGetInt32(args, 0)) == ActionSound::Missing) {
@@ -134,7 +135,7 @@ void F_EndSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     }
 }
 
-void F_IfSound(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfSound) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     if (Action_Services().soundIsPlaying == nullptr) return Action_NotImplemented();
@@ -143,29 +144,29 @@ void F_IfSound(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 // ---- rooms, alarms and timing --------------------------------------------------------------------
 
-void F_AnotherRoom(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AnotherRoom) {
     if (argc >= 1) Command_RoomGoto(ZOGetInt32(args, 0));
 }
-void F_CurrentRoom(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CurrentRoom) {
     Command_RoomRestart();
 }
-void F_PreviousRoom(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PreviousRoom) {
     Command_RoomGotoPrevious();
 }
-void F_NextRoom(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_NextRoom) {
     Command_RoomGotoNext();
 }
 
-void F_IfPreviousRoom(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_IfPreviousRoom) {
     SetTruth(result, Run_CurrentRoomIndex() != Room_First());
 }
 
-void F_IfNextRoom(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_IfNextRoom) {
     SetTruth(result, Run_CurrentRoomIndex() != Room_Last());
 }
 
 // Relative: added to the alarm when it is running (0 or more).
-void F_SetAlarm(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetAlarm) {
     if (argc < 2 || self == nullptr) return;
     int32_t steps = ZOGetInt32(args, 0);
     const int32_t alarm = ZOGetInt32(args, 1);
@@ -174,7 +175,7 @@ void F_SetAlarm(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     self->SetAlarm(alarm, steps);
 }
 
-void F_Sleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Sleep) {
     if (argc < 2) return;
     const double milliseconds = ZOGetReal(args, 0);
     if (ZOGetBool(args, 1)) {
@@ -190,24 +191,24 @@ void F_Sleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     Timing_Sleep(microseconds > 1e15 ? static_cast<int64_t>(1e15) : static_cast<int64_t>(std::max(microseconds, -1.0)));
 }
 
-void F_SetTimeline(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetTimeline) {
     if (argc < 2 || self == nullptr) return;
     self->timeline_index = ZOGetInt32(args, 0);
     self->timeline_position = ZOGetFloat(args, 1);
     self->timeline_running = 1;
 }
 
-void F_SetTimelinePosition(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetTimelinePosition) {
     if (argc >= 1 && self != nullptr)
         self->timeline_position = Action_Relative(ZOGetFloat(args, 0), self->timeline_position);
 }
 
-void F_SetTimelineSpeed(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetTimelineSpeed) {
     if (argc >= 1 && self != nullptr) self->timeline_speed = Action_Relative(ZOGetFloat(args, 0), self->timeline_speed);
 }
 
 // Running when `start` is 0 (start immediately), looping when `loop` is 1.
-void F_TimelineSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineSet) {
     if (argc < 4 || self == nullptr) return;
     self->timeline_index = ZOGetInt32(args, 0);
     self->timeline_position = ZOGetFloat(args, 1);
@@ -215,13 +216,13 @@ void F_TimelineSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args)
     self->timeline_loop = ZOGetInt32(args, 3) == 1 ? 1 : 0;
 }
 
-void F_TimelineStart(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TimelineStart) {
     if (self != nullptr) self->timeline_running = 1;
 }
-void F_TimelinePause(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TimelinePause) {
     if (self != nullptr) self->timeline_running = 0;
 }
-void F_TimelineStop(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TimelineStop) {
     if (self == nullptr) return;
     self->timeline_position = 0.0f;
     self->timeline_running = 0;
@@ -233,18 +234,18 @@ void ClearInput() {
     if (Run_Services().inputClear != nullptr) Run_Services().inputClear();
 }
 
-void F_Message(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Message) {
     if (argc < 1) return;
     if (Action_Services().showMessage == nullptr) return Action_NotImplemented();
     Action_Services().showMessage(Action_Text(args[0], true).c_str());
     ClearInput();
 }
 
-void F_ShowInfo(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ShowInfo) {
     ClearInput();
 }
 
-void F_ActionShowVideo(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ActionShowVideo) {
     if (argc < 3) return;
     if (Action_Services().showVideo == nullptr) return Action_NotImplemented();
     const char* file = ZOGetString(args, 0);
@@ -254,18 +255,18 @@ void F_ActionShowVideo(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
     }
 }
 
-void F_EndGame(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_EndGame) {
     Direct_game_end();
 }
-void F_RestartGame(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_RestartGame) {
     Direct_game_restart();
 }
 
-void F_SaveGame(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SaveGame) {
     if (argc >= 1) GameSave_File(ZOGetString(args, 0));
 }
 
-void F_LoadGame(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_LoadGame) {
     if (argc >= 1) GameLoad_File(ZOGetString(args, 0));
 }
 
@@ -282,7 +283,7 @@ bool ReplaceChecks(bool exists, const char* file) {
     return true;
 }
 
-void F_ReplaceSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ReplaceSprite) {
     if (argc < 3) return;
     if (Action_Services().fileExists == nullptr || Action_Services().spriteReplace == nullptr)
         return Action_NotImplemented();
@@ -291,7 +292,7 @@ void F_ReplaceSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (ReplaceChecks(Sprite_Exists(sprite), file)) Action_Services().spriteReplace(sprite, file, ZOGetInt32(args, 2));
 }
 
-void F_ReplaceSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ReplaceSound) {
     if (argc < 2) return;
     if (Action_Services().fileExists == nullptr || Action_Services().soundExists == nullptr ||
         Action_Services().soundReplace == nullptr) {
@@ -302,7 +303,7 @@ void F_ReplaceSound(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (ReplaceChecks(Action_Services().soundExists(sound), file)) Action_Services().soundReplace(sound, file);
 }
 
-void F_ReplaceBackground(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ReplaceBackground) {
     if (argc < 2) return;
     if (Action_Services().fileExists == nullptr || Action_Services().backgroundExists == nullptr ||
         Action_Services().backgroundReplace == nullptr) {
@@ -317,12 +318,12 @@ void F_ReplaceBackground(RValue&, CInstance*, CInstance*, int argc, RValue* args
 // ---- conditions ----------------------------------------------------------------------------------
 
 // The result is the argument itself, of whatever kind.
-void F_If(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_If) {
     if (argc >= 1) RValue_Assign(result, args[0]);
 }
 
 template <bool Collision>
-void F_IfPlace(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfPlace) {
     RValue_SetReal(result, 0.0);
     if (argc < 3 || self == nullptr) return;
     const float x = Action_RelativeX(self, ZOGetFloat(args, 0)), y = Action_RelativeY(self, ZOGetFloat(args, 1));
@@ -330,7 +331,7 @@ void F_IfPlace(RValue& result, CInstance* self, CInstance*, int argc, RValue* ar
     SetTruth(result, Collision ? !free : free);
 }
 
-void F_IfObject(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfObject) {
     RValue_SetReal(result, 0.0);
     if (argc < 3 || self == nullptr) return;
     const int32_t object = ZOGetInt32(args, 0);
@@ -345,7 +346,7 @@ bool CompareNumber(double value, double number, int32_t operation) {
     return value == number;
 }
 
-void F_IfNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfNumber) {
     RValue_SetReal(result, 0.0);
     if (argc < 3) return;
     const int32_t count = Command_InstanceNumber(ZOGetInt32(args, 0));
@@ -353,7 +354,7 @@ void F_IfNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     SetTruth(result, CompareNumber(count, number, ZOGetInt32(args, 2)));
 }
 
-void F_IfQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfQuestion) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     if (Action_Services().showQuestion == nullptr) return Action_NotImplemented();
@@ -362,7 +363,7 @@ void F_IfQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 }
 
 // A die of `sides` sides shows 1: always for one side or fewer.
-void F_IfDice(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfDice) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const double sides = ZOGetReal(args, 0);
@@ -375,7 +376,7 @@ void F_IfDice(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetTruth(result, Random_Int(n) <= 1000);
 }
 
-void F_IfMouse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfMouse) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     if (Action_Services().mouseDown == nullptr || Action_Services().mouseReleased == nullptr ||
@@ -390,13 +391,13 @@ void F_IfMouse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     }
 }
 
-void F_IfAligned(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfAligned) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
     SetTruth(result, Builtin_OnGrid(self->x, ZOGetReal(args, 0)) && Builtin_OnGrid(self->y, ZOGetReal(args, 1)));
 }
 
-void F_IfVariable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfVariable) {
     RValue_SetReal(result, 0.0);
     if (argc < 3) return;
     SetTruth(result, Direct_action_if_variable(args[0], args[1], ZOGetInt32(args, 2)));
@@ -404,7 +405,7 @@ void F_IfVariable(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 // ---- code ----------------------------------------------------------------------------------------
 
-void F_ExecuteScript(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExecuteScript) {
     if (argc < 1 + EXECUTE_SCRIPT_ARGUMENTS) return;
     const int32_t script = ZOGetInt32(args, 0);
     if (!Script_Exists(script)) return;
@@ -417,7 +418,7 @@ void F_ExecuteScript(RValue& result, CInstance* self, CInstance* other, int argc
 }
 
 // The running event again, as the parent of the object it belongs to.
-void F_Inherited(RValue&, CInstance* self, CInstance* other, int, RValue*) {
+BUILTIN_ROUTINE(F_Inherited) {
     const CurrentEvent event = Event_Current();
     IInstanceObjects* objects = Instance_Objects();
     if (objects == nullptr || objects->Lookup(event.object) == nullptr) return;

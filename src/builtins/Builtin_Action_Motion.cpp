@@ -5,6 +5,7 @@
 #include "builtins/Builtin_World_Args.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "core/String_Support.h"
 #include "core/Support_Random.h"
 #include "core/Support_Text.h"
@@ -23,19 +24,19 @@ ActionServices g_services{};
 constexpr float kMoveDirections[9] = {225, 270, 315, 180, -1, 0, 135, 90, 45};
 constexpr int32_t MOVE_RANDOM_TRIES = 99;
 
-void F_Nothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN_ROUTINE(F_Nothing) {}
 
-void F_SetRelative(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetRelative) {
     if (argc >= 1) Event_SetActionRelative(ZOGetBool(args, 0));
 }
 
-void F_Move(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Move) {
     if (argc < 2) return;
     const char* directions = ZOGetString(args, 0);
     Direct_action_move(self, directions, ZOGetFloat(args, 1));
 }
 
-void F_SetMotion(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetMotion) {
     if (argc < 2 || self == nullptr) return;
     const float direction = ZOGetFloat(args, 0), speed = ZOGetFloat(args, 1);
     if (Event_ActionRelative()) {
@@ -46,73 +47,73 @@ void F_SetMotion(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     }
 }
 
-void F_SetHSpeed(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetHSpeed) {
     if (argc >= 1 && self != nullptr) self->SetHSpeed(Action_Relative(ZOGetFloat(args, 0), self->hspeed));
 }
 
-void F_SetVSpeed(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetVSpeed) {
     if (argc >= 1 && self != nullptr) self->SetVSpeed(Action_Relative(ZOGetFloat(args, 0), self->vspeed));
 }
 
-void F_SetFriction(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetFriction) {
     if (argc >= 1 && self != nullptr) self->friction = Action_Relative(ZOGetFloat(args, 0), self->friction);
 }
 
-void F_SetGravity(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetGravity) {
     if (argc < 2 || self == nullptr) return;
     self->gravity_direction = Action_Relative(ZOGetFloat(args, 0), self->gravity_direction);
     self->gravity = Action_Relative(ZOGetFloat(args, 1), self->gravity);
 }
 
-void F_MovePoint(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MovePoint) {
     if (argc < 3 || self == nullptr) return;
     const float x = Action_RelativeX(self, ZOGetFloat(args, 0)), y = Action_RelativeY(self, ZOGetFloat(args, 1));
     Command_MoveTowardsPoint(self, x, y, ZOGetFloat(args, 2));
 }
 
-void F_MoveTo(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveTo) {
     if (argc < 2 || self == nullptr) return;
     self->SetPosition(Action_RelativeX(self, ZOGetFloat(args, 0)), Action_RelativeY(self, ZOGetFloat(args, 1)));
 }
 
-void F_MoveStart(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MoveStart) {
     if (self != nullptr) self->SetPosition(self->xstart, self->ystart);
 }
 
-void F_MoveRandom(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveRandom) {
     if (argc >= 2) Builtin_MoveRandom(self, ZOGetInt32(args, 0), ZOGetInt32(args, 1), MOVE_RANDOM_TRIES);
 }
 
-void F_Snap(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Snap) {
     if (argc < 2) return;
     Command_MoveSnap(self, static_cast<float>(ZOGetInt32(args, 0)), static_cast<float>(ZOGetInt32(args, 1)));
 }
 
 // Mode 0 horizontal, 1 vertical, 2 both; any other wraps neither.
-void F_Wrap(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Wrap) {
     if (argc < 1) return;
     const int32_t mode = ZOGetInt32(args, 0);
     Command_MoveWrap(self, mode == 0 || mode == 2, mode == 1 || mode == 2);
 }
 
-void F_ReverseX(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ReverseX) {
     if (self != nullptr) self->SetHSpeed(-self->hspeed);
 }
 
-void F_ReverseY(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ReverseY) {
     if (self != nullptr) self->SetVSpeed(-self->vspeed);
 }
 
-void F_MoveContact(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveContact) {
     if (argc < 3) return;
     Command_MoveContact(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1), ZOGetBool(args, 2));
 }
 
-void F_Bounce(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Bounce) {
     if (argc >= 2) Command_MoveBounce(self, ZOGetBool(args, 0), ZOGetBool(args, 1));
 }
 
-void F_Path(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Path) {
     if (argc < 4 || self == nullptr) return;
     const int32_t path = ZOGetInt32(args, 0);
     const float speed = ZOGetFloat(args, 1);
@@ -120,19 +121,19 @@ void F_Path(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     self->StartPath(path, speed, 1.0f, 0.0f, !ZOGetBool(args, 3), end_action);
 }
 
-void F_PathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PathEnd) {
     if (self != nullptr) self->StartPath(-1, 0.0f, 1.0f, 0.0f, false, 0);
 }
 
-void F_PathPosition(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathPosition) {
     if (argc >= 1 && self != nullptr) self->SetPathPosition(Action_Relative(ZOGetFloat(args, 0), self->path_position));
 }
 
-void F_PathSpeed(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathSpeed) {
     if (argc >= 1 && self != nullptr) self->SetPathSpeed(Action_Relative(ZOGetFloat(args, 0), self->path_speed));
 }
 
-void F_LinearStep(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_LinearStep) {
     RValue_SetReal(result, 0.0);
     if (argc < 4) return;
     const float x = Action_RelativeX(self, ZOGetFloat(args, 0)), y = Action_RelativeY(self, ZOGetFloat(args, 1));
@@ -140,7 +141,7 @@ void F_LinearStep(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     result.real = Motion_LinearStep(self, x, y, step, TARGET_ALL, ZOGetBool(args, 3)) ? 1.0 : 0.0;
 }
 
-void F_PotentialStep(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PotentialStep) {
     RValue_SetReal(result, 0.0);
     if (argc < 4) return;
     const float x = Action_RelativeX(self, ZOGetFloat(args, 0)), y = Action_RelativeY(self, ZOGetFloat(args, 1));

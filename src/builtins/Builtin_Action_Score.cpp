@@ -2,6 +2,7 @@
 #include "builtins/Builtin_Action_Internal.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "resources/Sprite_Main.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -67,51 +68,51 @@ void DrawCaptionAndValue(CInstance* self, const RValue* args, int32_t value) {
 
 // ---- score, lives, health --------------------------------------------------------------------------
 
-void F_SetScore(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetScore) {
     if (argc >= 1) G().score = RelativeInteger(ZOGetInt32(args, 0), G().score);
 }
 
-void F_IfScore(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfScore) {
     RValue_SetReal(result, 0.0);
     if (argc >= 2) ScoreSetTruth(result, Compare(G().score, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
 }
 
-void F_DrawScore(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawScore) {
     if (argc >= 3) DrawCaptionAndValue(self, args, G().score);
 }
 
 // The high-score table in a 200 x 200 box around the room's centre (halves by shifting).
-void F_ActionHighscoreShow(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ActionHighscoreShow) {
     if (Action_Services().drawHighscore == nullptr) return Action_NotImplemented();
     CRunningRoom* room = Room_Current();
     const int32_t w = room != nullptr ? room->width : 0, h = room != nullptr ? room->height : 0;
     Action_Services().drawHighscore((w >> 1) - 100, (h >> 1) - 100, (w >> 1) + 100, (h >> 1) + 100);
 }
 
-void F_ActionHighscoreClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ActionHighscoreClear) {
     if (Action_Services().clearHighscore == nullptr) return Action_NotImplemented();
     Action_Services().clearHighscore();
 }
 
 // Running out (from above 0 to 0 or below) performs the "no more lives" event on every instance.
-void F_SetLife(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetLife) {
     if (argc < 1) return;
     const int32_t before = G().lives;
     G().lives = RelativeInteger(ZOGetInt32(args, 0), before);
     if (before > 0 && G().lives <= 0) Event_PerformAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
 }
 
-void F_IfLife(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfLife) {
     RValue_SetReal(result, 0.0);
     if (argc >= 2) ScoreSetTruth(result, Compare(G().lives, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
 }
 
-void F_DrawLife(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawLife) {
     if (argc >= 3) DrawCaptionAndValue(self, args, G().lives);
 }
 
 // Frame 0 of the sprite once per life, left to right one sprite width apart.
-void F_DrawLifeImages(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawLifeImages) {
     if (argc < 3) return;
     const float x = Action_RelativeX(self, ZOGetFloat(args, 0)), y = Action_RelativeY(self, ZOGetFloat(args, 1));
     CSprite* sprite = Sprite_Data(ZOGetInt32(args, 2));
@@ -120,7 +121,7 @@ void F_DrawLifeImages(RValue&, CInstance* self, CInstance*, int argc, RValue* ar
         sprite->Draw(0, x + static_cast<float>(i * sprite->width), y, 1.0f, 1.0f, 0.0f, WHITE, 1.0f);
 }
 
-void F_SetHealth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetHealth) {
     if (argc < 1) return;
     const double before = G().health;
     const double value = ZOGetReal(args, 0);
@@ -128,12 +129,12 @@ void F_SetHealth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (before > 0 && G().health <= 0) Event_PerformAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH);
 }
 
-void F_IfHealth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IfHealth) {
     RValue_SetReal(result, 0.0);
     if (argc >= 2) ScoreSetTruth(result, Compare(G().health, ZOGetReal(args, 0), ZOGetInt32(args, 1)));
 }
 
-void F_DrawHealth(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawHealth) {
     if (argc < 6) return;
     if (Action_Services().drawHealthbar == nullptr) return Action_NotImplemented();
     const ActionBox box = Action_ReadBox(self, args);
@@ -149,7 +150,7 @@ void SetCaption(RefString*& field, const RValue* args, int index) {
     field = RefString::Init(text != nullptr ? text : "");
 }
 
-void F_SetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetCaption) {
     if (argc < 6) return;
     G().show_score_set = 1;
     G().show_score = ZOGetBool(args, 0);
@@ -163,14 +164,14 @@ void F_SetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 // ---- drawing -------------------------------------------------------------------------------------
 
 template <bool HashNewlines>
-void F_DrawValue(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawValue) {
     if (argc < 3) return;
     if (Action_Services().drawText == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
     Action_Services().drawText(x, y, Action_Text(args[0], HashNewlines).c_str());
 }
 
-void F_DrawTextTransformed(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawTextTransformed) {
     if (argc < 6) return;
     if (Action_Services().drawTextTransformed == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
@@ -179,7 +180,7 @@ void F_DrawTextTransformed(RValue&, CInstance* self, CInstance*, int argc, RValu
 }
 
 // A subimage below 0 draws self's current frame.
-void F_DrawSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSprite) {
     if (argc < 4) return;
     CSprite* sprite = Sprite_Data(ZOGetInt32(args, 0));
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
@@ -192,7 +193,7 @@ void F_DrawSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
     sprite->Draw(subimage, x, y, 1.0f, 1.0f, 0.0f, WHITE, 1.0f);
 }
 
-void F_DrawBackground(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawBackground) {
     if (argc < 4) return;
     if (Action_Services().drawBackground == nullptr) return Action_NotImplemented();
     const int32_t background = ZOGetInt32(args, 0);
@@ -202,7 +203,7 @@ void F_DrawBackground(RValue&, CInstance* self, CInstance*, int argc, RValue* ar
     }
 }
 
-void F_DrawRectangle(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawRectangle) {
     if (argc < 5) return;
     if (Action_Services().drawRectangle == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
@@ -212,7 +213,7 @@ void F_DrawRectangle(RValue&, CInstance* self, CInstance*, int argc, RValue* arg
 // Corners top-left, top-right, bottom-right, bottom-left: colour 1 on the left (horizontal) or
 // the top (vertical), colour 2 on the other side.
 template <bool Horizontal>
-void F_DrawGradient(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawGradient) {
     if (argc < 6) return;
     if (Action_Services().drawRectangleColour == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
@@ -224,14 +225,14 @@ void F_DrawGradient(RValue&, CInstance* self, CInstance*, int argc, RValue* args
     }
 }
 
-void F_DrawEllipse(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawEllipse) {
     if (argc < 5) return;
     if (Action_Services().drawEllipse == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
     Action_Services().drawEllipse(b.x1, b.y1, b.x2, b.y2, ZOGetBool(args, 4));
 }
 
-void F_DrawEllipseGradient(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawEllipseGradient) {
     if (argc < 6) return;
     if (Action_Services().drawEllipseColour == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
@@ -239,27 +240,27 @@ void F_DrawEllipseGradient(RValue&, CInstance* self, CInstance*, int argc, RValu
                                         static_cast<uint32_t>(ZOGetInt32(args, 5)), false);
 }
 
-void F_DrawLine(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawLine) {
     if (argc < 4) return;
     if (Action_Services().drawLine == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
     Action_Services().drawLine(b.x1, b.y1, b.x2, b.y2);
 }
 
-void F_DrawArrow(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawArrow) {
     if (argc < 5) return;
     if (Action_Services().drawArrow == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
     Action_Services().drawArrow(b.x1, b.y1, b.x2, b.y2, ZOGetFloat(args, 4));
 }
 
-void F_Colour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Colour) {
     if (argc < 1) return;
     if (Action_Services().setDrawColour == nullptr) return Action_NotImplemented();
     Action_Services().setDrawColour(static_cast<uint32_t>(ZOGetInt32(args, 0)));
 }
 
-void F_Font(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Font) {
     if (argc < 2) return;
     if (Action_Services().setFont == nullptr || Action_Services().setHAlign == nullptr) return Action_NotImplemented();
     Action_Services().setFont(ZOGetInt32(args, 0));

@@ -8,6 +8,7 @@
 #include "builtins/Builtin_World_Args.h"
 #include "core/Function_Args.h"
 
+#include "core/Function_Table.h"
 #include "world/Instance_Commands.h"
 #include "world/Instance_Queries.h"
 
@@ -20,13 +21,13 @@ void CollisionSetTruth(RValue& result, bool value) {
 }
 
 template <bool (*Place)(CInstance*, float, float)>
-void F_Place(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Place) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
     CollisionSetTruth(result, Place(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1)));
 }
 
-void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PlaceMeeting) {
     RValue_SetReal(result, 0.0);
     if (argc < 3) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
@@ -35,21 +36,21 @@ void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int argc,
     CollisionSetTruth(result, Command_PlaceMeeting(self, target, x, y));
 }
 
-void F_InstancePlace(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstancePlace) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 3) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
     Builtin_SetInstanceResult(result, Command_InstancePlace(self, x, y, ZOGetInt32(args, 2)));
 }
 
-void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PlaceSnapped) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
     CollisionSetTruth(result,
                       Builtin_OnGrid(self->x, ZOGetReal(args, 0)) && Builtin_OnGrid(self->y, ZOGetReal(args, 1)));
 }
 
-void F_CollisionPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CollisionPoint) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 5) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
@@ -62,7 +63,7 @@ using ShapeQuery = CInstance* (*)(CInstance*, float, float, float, float, int32_
 
 // collision_rectangle, collision_ellipse and collision_line: (x1, y1, x2, y2, target, precise, notme).
 template <ShapeQuery Query>
-void F_CollisionShape(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CollisionShape) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 7) return;
     float v[4];
@@ -73,7 +74,7 @@ void F_CollisionShape(RValue& result, CInstance* self, CInstance*, int argc, RVa
 }
 
 // The ellipse test over the square around the circle, formed in single precision.
-void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CollisionCircle) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 6) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1), r = ZOGetFloat(args, 2);
@@ -83,7 +84,7 @@ void F_CollisionCircle(RValue& result, CInstance* self, CInstance*, int argc, RV
                               Command_CollisionEllipse(self, x - r, y - r, x + r, y + r, target, precise, notme));
 }
 
-void F_InstancePosition(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstancePosition) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 3) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
@@ -91,20 +92,20 @@ void F_InstancePosition(RValue& result, CInstance*, CInstance*, int argc, RValue
 }
 
 template <CInstance* (*Extreme)(float, float, int32_t)>
-void F_InstanceExtreme(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceExtreme) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 3) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
     Builtin_SetInstanceResult(result, Extreme(x, y, ZOGetInt32(args, 2)));
 }
 
-void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PositionEmpty) {
     RValue_SetReal(result, 1.0);
     if (argc < 2) return;
     CollisionSetTruth(result, !Command_PositionOccupied(ZOGetFloat(args, 0), ZOGetFloat(args, 1), TARGET_ALL));
 }
 
-void F_PositionMeeting(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PositionMeeting) {
     RValue_Free(result);
     result = make_bool(false);
     if (argc < 3) return;

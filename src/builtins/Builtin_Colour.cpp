@@ -24,27 +24,27 @@ void SetNumber(RValue& result, double value) {
     RValue_SetReal(result, value);
 }
 
-void F_SetColour(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetColour) {
     GR_Draw_SetColour(static_cast<uint32_t>(ZOGetInt32(args, 0)));
 }
-void F_SetAlpha(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetAlpha) {
     GR_Draw_SetAlpha(ZOGetFloat(args, 0));
 }
-void F_GetColour(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetColour) {
     SetNumber(result, GR_Draw_GetColour() & 0xFFFFFFu);
 }
-void F_GetAlpha(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetAlpha) {
     SetNumber(result, static_cast<float>(GR_Draw_GetAlphaByte()) / 255.0f);
 }
 
-void F_MakeColour(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_MakeColour) {
     const uint32_t red = static_cast<uint32_t>(ZOGetInt32(args, 0));
     const uint32_t green = static_cast<uint32_t>(ZOGetInt32(args, 1));
     const uint32_t blue = static_cast<uint32_t>(ZOGetInt32(args, 2));
     SetNumber(result, static_cast<int32_t>(red + green * 256u + blue * 65536u));
 }
 
-void F_MakeColourHsv(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_MakeColourHsv) {
     GR_Triple hsv{};
     for (int i = 0; i < 3; ++i) hsv.byte[i] = static_cast<uint8_t>(ZOGetInt32(args, i));
     SetNumber(result, GR_MakeColourHSV(hsv));
@@ -52,49 +52,49 @@ void F_MakeColourHsv(RValue& result, CInstance*, CInstance*, int, RValue* args) 
 
 // Channel n: (colour / 256^n) % 256 in signed 32-bit arithmetic.
 template <int Shift>
-void F_Channel(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_Channel) {
     const int32_t colour = ZOGetInt32(args, 0);
     SetNumber(result, (colour / (1 << Shift)) % 256);
 }
 
 template <int Byte>
-void F_HsvByte(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_HsvByte) {
     SetNumber(result, GR_Colour_GetHSV(static_cast<uint32_t>(ZOGetInt32(args, 0))).byte[Byte]);
 }
 
-void F_MergeColour(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_MergeColour) {
     SetNumber(result, GR_MergeColour(static_cast<uint32_t>(ZOGetInt32(args, 0)),
                                      static_cast<uint32_t>(ZOGetInt32(args, 1)), ZOGetFloat(args, 2)));
 }
 
-void F_SetBlendMode(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetBlendMode) {
     GR_SetBlendMode(ZOGetInt32(args, 0));
 }
-void F_SetBlendModeExt(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetBlendModeExt) {
     GR_SetBlendModeExt(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
-void F_SetColourWriteEnable(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetColourWriteEnable) {
     GR_SetColourWriteEnable(ZOGetBool(args, 0), ZOGetBool(args, 1), ZOGetBool(args, 2), ZOGetBool(args, 3));
 }
 
-void F_SetAlphaTest(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetAlphaTest) {
     const bool on = ZOGetBool(args, 0);
     if (g_Display.device != nullptr) g_GPUState.SetRenderState(kGPUAlphaTestEnable, on ? 1 : 0);
 }
-void F_GetAlphaTest(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetAlphaTest) {
     SetNumber(result, g_GPUState.GetRenderState(kGPUAlphaTestEnable) != 0 ? 1 : 0);
 }
-void F_SetAlphaTestRef(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetAlphaTestRef) {
     g_GPUState.SetRenderState(kGPUAlphaTestRef, ZOGetInt32(args, 0));
 }
-void F_GetAlphaTestRef(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetAlphaTestRef) {
     SetNumber(result, static_cast<uint32_t>(g_GPUState.GetRenderState(kGPUAlphaTestRef)));
 }
 
-void F_Clear(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_Clear) {
     GR_Draw_Clear(0xFF000000u | (static_cast<uint32_t>(ZOGetInt32(args, 0)) & 0xFFFFFFu));
 }
-void F_ClearAlpha(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_ClearAlpha) {
     const float alpha = ZOGetFloat(args, 1);
     const uint32_t byte = alpha > 1.0f ? 255u : (alpha < 0.0f ? 0u : static_cast<uint32_t>(alpha * 255.0f));
     GR_Draw_Clear(byte << 24 | (static_cast<uint32_t>(ZOGetInt32(args, 0)) & 0xFFFFFFu));
@@ -107,10 +107,10 @@ uint32_t PixelAt(float x, float y) {
     return GR_ScreenGetPixel(wx, wy);
 }
 
-void F_GetPixelExt(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_GetPixelExt) {
     SetNumber(result, PixelAt(ZOGetFloat(args, 0), ZOGetFloat(args, 1)));
 }
-void F_GetPixel(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_GetPixel) {
     SetNumber(result, PixelAt(ZOGetFloat(args, 0), ZOGetFloat(args, 1)) & 0xFFFFFFu);
 }
 

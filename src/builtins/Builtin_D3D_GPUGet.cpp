@@ -7,6 +7,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_GPUState.h"
 
 #include <cstring>
@@ -92,7 +93,7 @@ bool NoArguments(int argc, const char* name, const char* noun) {
 }
 
 template <int Index>
-void F_GetRender(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_GetRender) {
     const RenderGetter& getter = kRenderGetters[Index];
     RValue_SetReal(result, getter.initial);
     if (NoArguments(argc, getter.name, "arguments")) result.real = getter.read();
@@ -100,7 +101,7 @@ void F_GetRender(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
 
 // --- render getters giving arrays -----------------------------------------------------------------
 
-void F_GetFog(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetFog) {
     const double values[4] = {Switch(kGPUFogEnable), Render(kGPUFogColour),
                               FloatOf(g_GPUState.GetRenderState(kGPUFogStart)),
                               FloatOf(g_GPUState.GetRenderState(kGPUFogEnd))};
@@ -108,7 +109,7 @@ void F_GetFog(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 template <int Count>
-void F_GetBlendFactors(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_GetBlendFactors) {
     RValue_SetReal(result, -1.0);
     if (!NoArguments(argc, Count == 2 ? "gpu_get_blendmode_ext" : "gpu_get_blendmode_ext_sepalpha", "arguments"))
         return;
@@ -117,7 +118,7 @@ void F_GetBlendFactors(RValue& result, CInstance*, CInstance*, int argc, RValue*
     RValue_SetRealArray(result, Count, values);
 }
 
-void F_GetColourWriteEnable(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_GetColourWriteEnable) {
     RValue_SetReal(result, 0.0);
     if (!NoArguments(argc, "gpu_get_colorwriteenable_r", "arguments")) return;
     int32_t mask = g_GPUState.GetRenderState(kGPUColourWriteEnable);
@@ -173,14 +174,14 @@ double ReadSampler(const SamplerGetter& getter, int32_t stage) {
 }
 
 template <int Index>
-void F_GetSampler(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_GetSampler) {
     const SamplerGetter& getter = kSamplerGetters[Index];
     RValue_SetReal(result, getter.initial);
     if (NoArguments(argc, getter.name, getter.noun)) result.real = ReadSampler(getter, 0);
 }
 
 template <int Index>
-void F_GetSamplerStage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetSamplerStage) {
     const SamplerGetter& getter = kSamplerGetters[Index];
     RValue_SetReal(result, getter.initial);
     if (argc != 1) {

@@ -7,6 +7,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_GPUState.h"
 
@@ -52,7 +53,7 @@ constexpr SingleSetter kSingleSetters[] = {
 };
 
 template <int Index>
-void F_SetSingle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetSingle) {
     const SingleSetter& setter = kSingleSetters[Index];
     RValue_SetReal(result, -1.0);
     if (argc != 1) {
@@ -64,7 +65,7 @@ void F_SetSingle(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     g_GPUState.SetRenderState(setter.id, value);
 }
 
-void F_GPUSetBlendMode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GPUSetBlendMode) {
     RValue_SetReal(result, -1.0);
     if (argc != 1) {
         Report("gpu_set_blendmode() - should be passed a single parameter");
@@ -112,7 +113,7 @@ const RValue* SetterValues(int argc, const RValue* args, int32_t count, bool atL
     return row;
 }
 
-void F_SetFog(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetFog) {
     RValue_SetReal(result, -1.0);
     const RValue* v = SetterValues(
         argc, args, 4, false, "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))",
@@ -138,7 +139,7 @@ void SetBlendFactors(int32_t source, int32_t destination, int32_t sourceAlpha, i
     g_GPUState.SetRenderState(kGPUSeparateAlphaEnable, separate);
 }
 
-void F_GPUSetBlendModeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GPUSetBlendModeExt) {
     RValue_SetReal(result, -1.0);
     const RValue* v = SetterValues(argc, args, 2, true, "gpu_set_blendmode_ext() - should be passed two parameters",
                                    "gpu_set_blendmode_ext() - invalid array (must be 2 values)");
@@ -147,7 +148,7 @@ void F_GPUSetBlendModeExt(RValue& result, CInstance*, CInstance*, int argc, RVal
     SetBlendFactors(source, destination, source, destination, 0);
 }
 
-void F_SetBlendModeExtSepAlpha(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetBlendModeExtSepAlpha) {
     RValue_SetReal(result, -1.0);
     const RValue* v =
         SetterValues(argc, args, 4, false, "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters",
@@ -158,7 +159,7 @@ void F_SetBlendModeExtSepAlpha(RValue& result, CInstance*, CInstance*, int argc,
     SetBlendFactors(source, destination, sourceAlpha, destinationAlpha, 1);
 }
 
-void F_GPUSetColourWriteEnable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GPUSetColourWriteEnable) {
     RValue_SetReal(result, -1.0);
     const RValue* v =
         SetterValues(argc, args, 4, false, "gpu_set_colourwriteenable() - should be passed four parameters",
@@ -254,7 +255,7 @@ void StoreSampler(const SamplerSetter& setter, int32_t stage, int32_t value) {
 }
 
 template <int Index>
-void F_SetSamplerAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetSamplerAll) {
     const SamplerSetter& setter = kSamplerSetters[Index];
     RValue_SetReal(result, -1.0);
     if (argc != 1) {
@@ -267,7 +268,7 @@ void F_SetSamplerAll(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 }
 
 template <int Index>
-void F_SetSamplerStage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetSamplerStage) {
     const SamplerSetter& setter = kSamplerSetters[Index];
     RValue_SetReal(result, -1.0);
     if (argc != 2) {

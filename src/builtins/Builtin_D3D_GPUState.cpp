@@ -5,6 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Map.h"
 #include "gfx/GR_Batch.h"
@@ -87,15 +88,15 @@ void ApplyEntry(const char* key, const RValue& value) {
     }
 }
 
-void F_PushState(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PushState) {
     g_GPUState.Push();
 }
 
-void F_PopState(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PopState) {
     g_GPUState.Pop();
 }
 
-void F_GetState(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetState) {
     RValue_SetReal(result, -1.0);
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     int32_t id = CreateDsMap(0);
@@ -113,7 +114,7 @@ void F_GetState(RValue& result, CInstance*, CInstance*, int, RValue*) {
     result.real = id;
 }
 
-void F_SetState(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetState) {
     RValue_SetReal(result, -1.0);
     if (argc != 1) {
         Error_ReportRuntime("gpu_set_state() - wrong number of arguments - should take ds_map", false);
@@ -131,18 +132,18 @@ void F_SetState(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     });
 }
 
-void F_DrawFlush(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DrawFlush) {
     RValue_SetReal(result, 0.0);
     GR_Batch_Flush();
 }
 
-void F_DrawTextureFlush(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DrawTextureFlush) {
     RValue_SetReal(result, 0.0);
     GR_Batch_Flush();
     GR_Texture_FlushAll();
 }
 
-void F_EnableAlphaBlend(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EnableAlphaBlend) {
     if (argc < 1) return;
     g_GPUState.SetRenderState(kGPUBlendEnable, ZOGetInt32(args, 0));
 }

@@ -6,6 +6,7 @@
 #include "builtins/Builtin_D3D_Args.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_3D.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_Transform.h"
@@ -21,76 +22,76 @@ constexpr auto T = D3D_TextureArg;
 
 // --- mode and state switches ------------------------------------------------------------------------
 
-void F_Start(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Start) {
     GR_3D_SetEnabled(true);
     RValue_SetReal(result, 1.0);
 }
-void F_End(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_End) {
     GR_3D_SetEnabled(false);
     RValue_SetReal(result, 1.0);
 }
-void F_SetPerspective(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetPerspective) {
     GR_SetPerspectiveFlag(B(argc, args, 0));
 }
-void F_SetHidden(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetHidden) {
     GR_SetHidden(B(argc, args, 0));
 }
-void F_SetDepth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetDepth) {
     GR_SetDepth(F(argc, args, 0));
 }
-void F_SetShading(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetShading) {
     GR_SetShading(B(argc, args, 0));
 }
-void F_LegacySetFog(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_LegacySetFog) {
     // The colour is read as a real and rounded to the nearest integer.
     double colour = argc > 1 ? ZOGetReal(args, 1) : 0.0;
     GR_SetFog(B(argc, args, 0), uint32_t(int64_t(std::nearbyint(colour))), I(argc, args, 2), I(argc, args, 3));
 }
-void F_SetCulling(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetCulling) {
     GR_SetCulling(B(argc, args, 0));
 }
-void F_SetZWriteEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetZWriteEnable) {
     GR_SetZWriteEnable(B(argc, args, 0));
 }
 
 // --- primitives ---------------------------------------------------------------------------------------
 
-void F_PrimitiveBegin(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PrimitiveBegin) {
     GR_3D_PrimBegin(I(argc, args, 0), -1);
 }
-void F_PrimitiveBeginTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PrimitiveBeginTexture) {
     GR_3D_PrimBegin(I(argc, args, 0), T(argc, args, 1));
 }
-void F_PrimitiveEnd(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PrimitiveEnd) {
     GR_3D_PrimEnd();
 }
-void F_Vertex(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Vertex) {
     GR_3D_Vertex(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2));
 }
-void F_VertexColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexColour) {
     GR_3D_VertexColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), uint32_t(I(argc, args, 3)),
                        F(argc, args, 4));
 }
-void F_VertexTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexTexture) {
     GR_3D_VertexTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4));
 }
-void F_VertexTextureColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexTextureColour) {
     GR_3D_VertexTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
                               uint32_t(I(argc, args, 5)), F(argc, args, 6));
 }
-void F_VertexNormal(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexNormal) {
     GR_3D_VertexNormal(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
                        F(argc, args, 5));
 }
-void F_VertexNormalColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexNormalColour) {
     GR_3D_VertexNormalColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
                              F(argc, args, 5), uint32_t(I(argc, args, 6)), F(argc, args, 7));
 }
-void F_VertexNormalTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexNormalTexture) {
     GR_3D_VertexNormalTexture(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
                               F(argc, args, 5), F(argc, args, 6), F(argc, args, 7));
 }
-void F_VertexNormalTextureColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexNormalTextureColour) {
     GR_3D_VertexNormalTextureColour(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3),
                                     F(argc, args, 4), F(argc, args, 5), F(argc, args, 6), F(argc, args, 7),
                                     uint32_t(I(argc, args, 8)), F(argc, args, 9));
@@ -99,29 +100,29 @@ void F_VertexNormalTextureColour(RValue&, CInstance*, CInstance*, int argc, RVal
 // --- shapes: two corners, a texture and the repeats, then what the shape adds ------------------------
 
 template <void (*Shape)(float, float, float, float, float, float, int64_t, float, float)>
-void F_Shape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Shape) {
     Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4), F(argc, args, 5),
           T(argc, args, 6), F(argc, args, 7), F(argc, args, 8));
 }
 
 template <void (*Shape)(float, float, float, float, float, float, int64_t, float, float, bool, int32_t)>
-void F_RoundShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_RoundShape) {
     Shape(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4), F(argc, args, 5),
           T(argc, args, 6), F(argc, args, 7), F(argc, args, 8), B(argc, args, 9), I(argc, args, 10));
 }
 
-void F_Ellipsoid(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Ellipsoid) {
     GR_3D_DrawEllipsoid(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
                         F(argc, args, 5), T(argc, args, 6), F(argc, args, 7), F(argc, args, 8), I(argc, args, 9));
 }
 
 // --- projections and the world transform ---------------------------------------------------------------
 
-void F_SetProjection(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetProjection) {
     GR_SetViewLookAt(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4),
                      F(argc, args, 5), F(argc, args, 6), F(argc, args, 7), F(argc, args, 8));
 }
-void F_SetProjectionExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetProjectionExt) {
     const float eye[3] = {F(argc, args, 0), F(argc, args, 1), F(argc, args, 2)};
     const float target[3] = {F(argc, args, 3), F(argc, args, 4), F(argc, args, 5)};
     const float up[3] = {F(argc, args, 6), F(argc, args, 7), F(argc, args, 8)};
@@ -129,38 +130,38 @@ void F_SetProjectionExt(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 }
 
 template <void (*Setter)(float, float, float, float, float)>
-void F_Area(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Area) {
     Setter(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3), F(argc, args, 4));
 }
 
 template <void (*Operation)(float, float, float)>
-void F_Three(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Three) {
     Operation(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2));
 }
 
 template <void (*Operation)(float)>
-void F_Angle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Angle) {
     Operation(F(argc, args, 0));
 }
 
 template <void (*Operation)(float, float, float, float)>
-void F_Axis(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Axis) {
     Operation(F(argc, args, 0), F(argc, args, 1), F(argc, args, 2), F(argc, args, 3));
 }
 
-void F_SetIdentity(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SetIdentity) {
     GR_Transform_SetIdentity();
 }
-void F_StackClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_StackClear) {
     GR_Transform_StackClear();
 }
 
 template <bool (*Operation)()>
-void F_Stack(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Stack) {
     RValue_SetReal(result, Operation() ? 1.0 : 0.0);
 }
 
-void F_TransformVertex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TransformVertex) {
     float x = F(argc, args, 0), y = F(argc, args, 1), z = F(argc, args, 2);
     GR_Transform_Vertex(&x, &y, &z);
     const double values[3] = {x, y, z};

@@ -6,6 +6,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_Light.h"
 
 namespace {
@@ -18,39 +19,39 @@ int32_t LightIndex(int argc, RValue* args) {
     return -1;
 }
 
-void F_DefineAmbient(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DefineAmbient) {
     Light_SetAmbient(D3D_IntArg(argc, args, 0));
 }
 
-void F_DefineDirection(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DefineDirection) {
     int32_t index = LightIndex(argc, args);
     if (index < 0) return;
     Light_SetDirectional(index, D3D_FloatArg(argc, args, 1), D3D_FloatArg(argc, args, 2), D3D_FloatArg(argc, args, 3),
                          uint32_t(D3D_IntArg(argc, args, 4)));
 }
 
-void F_DefinePoint(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DefinePoint) {
     int32_t index = LightIndex(argc, args);
     if (index < 0) return;
     Light_SetPoint(index, D3D_FloatArg(argc, args, 1), D3D_FloatArg(argc, args, 2), D3D_FloatArg(argc, args, 3),
                    D3D_FloatArg(argc, args, 4), uint32_t(D3D_IntArg(argc, args, 5)));
 }
 
-void F_Enable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Enable) {
     int32_t index = LightIndex(argc, args);
     if (index < 0) return;
     Light_SetEnabled(index, argc > 1 && ZOGetBool(args, 1));
 }
 
-void F_SetLighting(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetLighting) {
     Light_SetLighting(argc > 0 && ZOGetBool(args, 0));
 }
 
-void F_GetAmbient(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetAmbient) {
     RValue_SetReal(result, double(uint32_t(g_Lights.ambient)));
 }
 
-void F_GetLight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetLight) {
     if (argc != 1) {
         Error_ReportRuntime("draw_light_get() - wrong number of arguments - should take light index", false);
         return;
@@ -67,7 +68,7 @@ void F_GetLight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     RValue_SetRealArray(result, 7, values);
 }
 
-void F_GetLighting(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetLighting) {
     RValue_SetReal(result, g_Lights.lighting ? 1.0 : 0.0);
 }
 

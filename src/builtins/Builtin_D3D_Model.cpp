@@ -5,6 +5,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "ds/Buffer_Table.h"
 #include "gfx/GR_Model.h"
@@ -21,15 +22,15 @@ CModel3D* ModelArg(int argc, RValue* args) {
     return argc > 0 ? Model3D_Get(ZOGetInt32(args, 0)) : nullptr;
 }
 
-void F_Create(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Create) {
     RValue_SetReal(result, Model3D_Create());
 }
 
-void F_Destroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Destroy) {
     if (argc > 0) Model3D_Destroy(ZOGetInt32(args, 0));
 }
 
-void F_ModelClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ModelClear) {
     if (CModel3D* model = ModelArg(argc, args)) model->Clear();
 }
 
@@ -41,7 +42,7 @@ std::string ModelFilePath(const char* name) {
     return "";
 }
 
-void F_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Load) {
     CModel3D* model = ModelArg(argc, args);
     const char* name = argc > 1 ? ZOGetString(args, 1) : nullptr;
     if (!model || !name) return;
@@ -59,7 +60,7 @@ void F_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     MEM_FREE(bytes);
 }
 
-void F_LoadBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_LoadBuffer) {
     if (g_DebugConsole) g_DebugConsole->Output("Calling d3d_model_load_buffer\n");
     CModel3D* model = ModelArg(argc, args);
     if (!model) return;
@@ -71,7 +72,7 @@ void F_LoadBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     model->Parse(buffer->GetData(), size_t(std::max(buffer->GetUsedSize(), 0)));
 }
 
-void F_Save(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Save) {
     CModel3D* model = ModelArg(argc, args);
     const char* name = argc > 1 ? ZOGetString(args, 1) : nullptr;
     if (!model || !name) return;
@@ -84,7 +85,7 @@ void F_Save(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     std::fclose(file);
 }
 
-void F_SaveBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SaveBuffer) {
     CModel3D* model = ModelArg(argc, args);
     IBuffer* buffer = argc > 1 ? Buffer_Get(ZOGetInt32(args, 1)) : nullptr;
     if (!model || !buffer) return;
@@ -92,7 +93,7 @@ void F_SaveBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     buffer->Seek(0, 0);
 }
 
-void F_Draw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Draw) {
     CModel3D* model = ModelArg(argc, args);
     if (!model || argc < 5) return;
     model->Draw(ZOGetFloat(args, 1), ZOGetFloat(args, 2), ZOGetFloat(args, 3), int64_t(ZOGetPtrOrInt(args, 4)));
@@ -103,7 +104,7 @@ void F_Draw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 // A command's arguments after the model id: each read as a float, or as an integer (a bool for
 // the closed flag of cylinders and cones) where the command holds one.
 template <int32_t Kind, int32_t Count>
-void F_AddCommand(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AddCommand) {
     CModel3D* model = ModelArg(argc, args);
     if (!model) return;
     SModelCommand command;

@@ -11,6 +11,7 @@
 #include "builtins/Builtin_Arguments.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 
 #include <clocale>
@@ -92,11 +93,11 @@ int64_t HoursBefore(const std::tm& fields) {
 
 // ---- creating ----------------------------------------------------------------------------
 
-void F_DateCurrent(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DateCurrent) {
     RValue_SetReal(result, Date_FromSeconds(static_cast<int64_t>(std::time(nullptr))));
 }
 
-void F_DateCreateDatetime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateCreateDatetime) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 6)) return;
     std::tm fields = Fields(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3),
@@ -105,7 +106,7 @@ void F_DateCreateDatetime(RValue& result, CInstance*, CInstance*, int argc, RVal
     RValue_SetReal(result, CreateDate(fields));
 }
 
-void F_DateCreateDate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateCreateDate) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 3)) return;
     const std::tm fields = Fields(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), 0, 0, 0);
@@ -113,7 +114,7 @@ void F_DateCreateDate(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 // date_create_time(hour, minute, second): the time of day as the fraction of day 0.
-void F_DateCreateTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateCreateTime) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 3)) return;
     const int64_t seconds =
@@ -131,7 +132,7 @@ bool ValidTime(int32_t hour, int32_t minute, int32_t second) {
     return hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
 }
 
-void F_DateValidDatetime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateValidDatetime) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 6)) return;
     const bool date = ValidDate(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2));
@@ -139,13 +140,13 @@ void F_DateValidDatetime(RValue& result, CInstance*, CInstance*, int argc, RValu
     RValue_SetReal(result, date && time ? 1 : 0);
 }
 
-void F_DateValidDate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateValidDate) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 3)) return;
     RValue_SetReal(result, ValidDate(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2)) ? 1 : 0);
 }
 
-void F_DateValidTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateValidTime) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 3)) return;
     RValue_SetReal(result, ValidTime(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2)) ? 1 : 0);
@@ -158,7 +159,7 @@ enum class DatePart { Year, Month, Week, Day, Hour, Minute, Second };
 // Adds the amount to one field of the date taken apart in UTC and builds it again in UTC
 // (overflowing fields normalise: January 31 plus a month is in March); -1 when it cannot.
 template <DatePart Part>
-void F_DateInc(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateInc) {
     RValue_SetReal(result, -1);
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     const double date = ZOGetReal(args, 0);
@@ -202,7 +203,7 @@ void F_DateInc(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 // A getter of one number of the date taken apart; `Fallback` when it cannot be taken apart.
 template <double (*Read)(const std::tm&), int Fallback>
-void F_DateTakeApart(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateTakeApart) {
     RValue_SetReal(result, Fallback);
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     std::tm fields;
@@ -264,7 +265,7 @@ double IsToday(const std::tm& date) {
 
 // The date as text in the user's locale, or "invalid time".
 template <char Conversion>
-void F_DateString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateString) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     std::tm fields;
     char text[1024] = "invalid time";
@@ -280,7 +281,7 @@ void F_DateString(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 // ---- spans and comparisons ---------------------------------------------------------------
 
 template <int Numerator, int Denominator>
-void F_DateSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateSpan) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     const double span = std::fabs(ZOGetReal(args, 0) - ZOGetReal(args, 1));
@@ -288,13 +289,13 @@ void F_DateSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
 }
 
 // The year and month spans use the exact factors 1 / 365.25 and 12 / 365.25.
-void F_DateYearSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateYearSpan) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     RValue_SetReal(result, std::fabs(ZOGetReal(args, 0) - ZOGetReal(args, 1)) * 0.0027378507871321013);
 }
 
-void F_DateMonthSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateMonthSpan) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     RValue_SetReal(result, std::fabs(ZOGetReal(args, 0) - ZOGetReal(args, 1)) * 0.03285420944558522);
@@ -314,7 +315,7 @@ double TimeOfDay(double date) {
 }
 
 template <double (*Part)(double)>
-void F_DateCompare(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateCompare) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     RValue_SetReal(result, Compare(Part(ZOGetReal(args, 0)), Part(ZOGetReal(args, 1))));
@@ -325,7 +326,7 @@ double Whole(double date) {
 }
 
 template <double (*Part)(double)>
-void F_DatePart(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DatePart) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     RValue_SetReal(result, Part(ZOGetReal(args, 0)));
@@ -333,13 +334,13 @@ void F_DatePart(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
 
 // ---- time zone ---------------------------------------------------------------------------
 
-void F_DateSetTimezone(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DateSetTimezone) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     Date_SetLocalTime(ZOGetInt32(args, 0) == 0);
 }
 
-void F_DateGetTimezone(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DateGetTimezone) {
     RValue_SetReal(result, s_localTime ? 0 : 1);
 }
 

@@ -7,6 +7,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/String_Support.h"
 #include "core/Support_Timer.h"
@@ -40,7 +41,7 @@ void SetTimerRate(double framesPerSecond) {
 
 // game_set_speed(speed, type): type 0 frames per second, 1 microseconds per frame; 0 stops the
 // fixed rate whatever the type; a negative speed is refused with a report.
-void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GameSetSpeed) {
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     const double speed = ZOGetReal(args, 0);
     const int32_t type = ZOGetInt32(args, 1);
@@ -59,7 +60,7 @@ void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 // game_get_speed(type): the rate (type 0) or the microseconds per frame (any other type); 0
 // without a fixed rate.
-void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GameGetSpeed) {
     RValue_SetReal(result, 0);
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     const int32_t type = ZOGetInt32(args, 0);
@@ -71,7 +72,7 @@ void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // show_debug_message(value): a string as it is (its kind word exactly a string's), anything else
 // in its text form, as one line on the output console.
-void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowDebugMessage) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     const RValue& value = args[0];
     if (value.kind == VALUE_STRING) {
@@ -89,7 +90,7 @@ void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 }
 
 // show_debug_overlay(on): the overlay bit of the debug-display word.
-void F_ShowDebugOverlay(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowDebugOverlay) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     const int32_t word = Frame_DebugDisplay();
     Frame_SetDebugDisplay(ZOGetBool(args, 0) ? word | FRAME_DEBUG_OVERLAY : word & ~FRAME_DEBUG_OVERLAY);
@@ -97,7 +98,7 @@ void F_ShowDebugOverlay(RValue&, CInstance*, CInstance*, int argc, RValue* args)
 
 // debug_event(text): an event record in the allocation log; a text that begins with the whole
 // word "DumpMemory" also logs the memory total.
-void F_DebugEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DebugEvent) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     const char* text = ZOGetString(args, 0);
     if (text == nullptr) return;
@@ -109,7 +110,7 @@ void F_DebugEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 // sleep(milliseconds): waits that long (at most three seconds); the microseconds are counted in
 // 64 bits, so a long sleep is not turned into a negative one.
-void F_DebugSleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DebugSleep) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     Timing_Sleep(int64_t{ZOGetInt32(args, 0)} * 1000);
 }

@@ -7,6 +7,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/String_Support.h"
 #include "core/Support_Text.h"
 #include "core/Value_Text.h"
@@ -40,7 +41,7 @@ std::string MessageText(const RValue& value) {
 // The debugger's tag of the modal message and question.
 constexpr char kModalDialogTag[] = "Show modal dialog";
 
-void F_ShowMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowMessage) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
     {
@@ -50,7 +51,7 @@ void F_ShowMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     Platform_ClearInput();
 }
 
-void F_ShowQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowQuestion) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
     bool yes = false;
@@ -62,14 +63,14 @@ void F_ShowQuestion(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     Platform_ClearInput();
 }
 
-void F_ShowMessageAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowMessageAsync) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
     RValue_SetReal(result, AsyncDialog_ShowMessage(Title(), MessageText(args[0]).c_str()));
     Platform_ClearInput();
 }
 
-void F_ShowQuestionAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowQuestionAsync) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
     RValue_SetReal(result, AsyncDialog_ShowQuestion(Title(), MessageText(args[0]).c_str()));
@@ -85,7 +86,7 @@ bool InputTexts(int argc, const RValue* args, std::string* prompt, std::string* 
     return true;
 }
 
-void F_GetString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetString) {
     RValue_SetString(result, "");
     std::string prompt;
     std::string defaultText;
@@ -100,7 +101,7 @@ void F_GetString(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     Platform_ClearInput();
 }
 
-void F_GetInteger(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetInteger) {
     RValue_SetReal(result, 0);
     std::string prompt;
     std::string defaultText;
@@ -116,7 +117,7 @@ void F_GetInteger(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 }
 
 // get_string_async and get_integer_async: the event's map carries "result" and "value".
-void F_GetStringAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetStringAsync) {
     RValue_SetReal(result, 0);
     std::string prompt;
     std::string defaultText;
@@ -124,7 +125,7 @@ void F_GetStringAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     RValue_SetReal(result, AsyncDialog_GetString(Title(), prompt.c_str(), defaultText.c_str()));
 }
 
-void F_GetLoginAsync(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetLoginAsync) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const char* user = ZOGetString(args, 0);
@@ -150,20 +151,20 @@ void FileDialog(RValue& result, int argc, const RValue* args, bool save, bool wi
     Platform_ClearInput();
 }
 
-void F_GetOpenFilename(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetOpenFilename) {
     FileDialog(result, argc, args, false, false);
 }
-void F_GetSaveFilename(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetSaveFilename) {
     FileDialog(result, argc, args, true, false);
 }
-void F_GetOpenFilenameExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetOpenFilenameExt) {
     FileDialog(result, argc, args, false, true);
 }
-void F_GetSaveFilenameExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetSaveFilenameExt) {
     FileDialog(result, argc, args, true, true);
 }
 
-void F_ShowError(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowError) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const char* text = ZOGetString(args, 0);
@@ -178,7 +179,7 @@ struct NotOffered {
 };
 
 template <const NotOffered& What>
-void F_NotOffered(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_NotOffered) {
     g_DebugConsole->Output("%s", What.line);
     switch (What.result) {
     case NotOffered::Result::None:

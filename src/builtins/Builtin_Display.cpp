@@ -2,6 +2,7 @@
 // device at once; display_reset, alternate sync and full screen reset it on the next frame.
 #include "builtins/Builtin_Display.h"
 
+#include "core/Function_Table.h"
 #include "gfx/GR_Shader.h"
 
 #include "core/Console_Output.h"
@@ -28,17 +29,17 @@ void DisplaySetNumber(RValue& result, double value) {
 }
 
 template <int32_t (*Query)()>
-void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Number) {
     DisplaySetNumber(result, Query());
 }
 
 // A whole-number constant (an int parameter: clang refuses floating-point template arguments).
 template <int Value>
-void F_Constant(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Constant) {
     DisplaySetNumber(result, Value);
 }
 
-void F_DisplayNothing(RValue&, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN_ROUTINE(F_DisplayNothing) {}
 
 // A mode change with only the given fields (0 for the rest), then a device reset at once.
 void SetMode(RValue& result, int32_t width, int32_t height, int32_t frequency, int32_t depth) {
@@ -46,116 +47,116 @@ void SetMode(RValue& result, int32_t width, int32_t height, int32_t frequency, i
     GR_Display_Reset();
 }
 
-void F_DisplaySetSize(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetSize) {
     SetMode(result, ZOGetInt32(args, 0), ZOGetInt32(args, 1), 0, 0);
 }
-void F_DisplaySetColourDepth(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetColourDepth) {
     SetMode(result, 0, 0, 0, ZOGetInt32(args, 0));
 }
-void F_DisplaySetFrequency(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetFrequency) {
     SetMode(result, 0, 0, ZOGetInt32(args, 0), 0);
 }
-void F_DisplaySetAll(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetAll) {
     SetMode(result, ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3));
 }
-void F_DisplayTestAll(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplayTestAll) {
     DisplaySetNumber(
         result,
         Display_TestMode(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3)) ? 1 : 0);
 }
 
-void F_DisplayReset(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplayReset) {
     Display_SetAntialias(ZOGetInt32(args, 0) & 0xFF);
     Display_SetVSync(ZOGetBool(args, 1));
     g_Display.resizeCountdown = kResetNextFrame;
 }
 
-void F_DisplayMouseSet(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplayMouseSet) {
     Display_MouseSet(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
 
-void F_GetVertexBufferMethod(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetVertexBufferMethod) {
     DisplaySetNumber(result, GR_Batch_GetMethod());
 }
-void F_SetVertexBufferMethod(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetVertexBufferMethod) {
     GR_Batch_Flush();
     const int32_t method = ZOGetInt32(args, 0);
     if (method >= kBatchMethodShared && method <= kBatchMethodNoBuffer) GR_Batch_SetMethod(method);
 }
 
-void F_GetAlternateSync(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetAlternateSync) {
     DisplaySetNumber(result, g_Display.manualVerticalSync ? 1 : 0);
 }
-void F_SetAlternateSync(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetAlternateSync) {
     DisplaySetNumber(result, 0);
     g_Display.manualVerticalSync = ZOGetBool(args, 0);
     g_Display.resizeCountdown = kResetNextFrame;
 }
 
-void F_SetUiVisibility(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SetUiVisibility) {
     DisplaySetNumber(result, 0);
 }
 
-void F_EnableDrawEvent(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_EnableDrawEvent) {
     Step_SetAutomaticDraw(ZOGetBool(args, 0));
 }
-void F_EnableSwfAa(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_EnableSwfAa) {
     s_swfAntialias = ZOGetBool(args, 0);
 }
-void F_SetSwfAaLevel(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetSwfAaLevel) {
     s_swfLevel = std::clamp(ZOGetFloat(args, 0), 0.0f, 1.0f);
 }
-void F_GetSwfAaLevel(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetSwfAaLevel) {
     DisplaySetNumber(result, s_swfLevel);
 }
 
-void F_SetFullscreen(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetFullscreen) {
     Window_SetFullscreen(ZOGetBool(args, 0));
 }
-void F_GetFullscreen(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetFullscreen) {
     DisplaySetNumber(result, Window_GetFullscreen() ? 1 : 0);
 }
 
-void F_DisplaySetCaption(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetCaption) {
     const char* text = argc > 0 && (args[0].kind & KIND_MASK) == VALUE_STRING ? ZOGetString(args, 0) : "";
     Window_SetCaption(text != nullptr ? text : "");
 }
-void F_GetCaption(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetCaption) {
     RValue_SetString(result, Window_GetCaption());
 }
 
-void F_DisplaySetCursor(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetCursor) {
     Window_SetCursor(ZOGetInt32(args, 0));
 }
-void F_DisplaySetColour(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetColour) {
     Window_SetColour(ZOGetUint32(args, 0));
 }
-void F_DisplayGetColour(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DisplayGetColour) {
     DisplaySetNumber(result, Window_GetColour() & 0xFFFFFFu);
 }
 
 template <void (*Set)(int32_t)>
-void F_SetInt(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetInt) {
     Set(ZOGetInt32(args, 0));
 }
 template <void (*Set)(int32_t, int32_t)>
-void F_SetTwoInts(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetTwoInts) {
     Set(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
 
-void F_SetRectangle(RValue&, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_SetRectangle) {
     Window_SetRectangle(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3));
 }
 
 // Centres the window's outer rectangle on the display (the client size when the frame is not known).
-void F_Center(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Center) {
     const int32_t width = g_Display.outerWidth > 0 ? g_Display.outerWidth : Window_GetWidth();
     const int32_t height = g_Display.outerHeight > 0 ? g_Display.outerHeight : Window_GetHeight();
     const int32_t frameX = (width - Window_GetWidth()) / 2, frameY = height - Window_GetHeight() - frameX;
     Window_SetPosition((Display_GetWidth() - width) / 2 + frameX, (Display_GetHeight() - height) / 2 + frameY);
 }
 
-void F_GetVisibleRects(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_GetVisibleRects) {
     const std::vector<double> values =
         Window_GetVisibleRects(ZOGetReal(args, 0), ZOGetReal(args, 1), ZOGetReal(args, 2), ZOGetReal(args, 3));
     RValue_Free(result);
@@ -165,16 +166,16 @@ void F_GetVisibleRects(RValue& result, CInstance*, CInstance*, int, RValue* args
     for (size_t i = values.size(); i-- > 0;) RefArray_SetValue(result, make_real(values[i]), static_cast<int32_t>(i));
 }
 
-void F_ViewMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_ViewMouseGetX) {
     DisplaySetNumber(result, Window_ViewMouseGetX(ZOGetInt32(args, 0)));
 }
-void F_ViewMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(F_ViewMouseGetY) {
     DisplaySetNumber(result, Window_ViewMouseGetY(ZOGetInt32(args, 0)));
 }
-void F_ViewsMouseGetX(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ViewsMouseGetX) {
     DisplaySetNumber(result, Window_ViewsMouseGetX(0));
 }
-void F_ViewsMouseGetY(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ViewsMouseGetY) {
     DisplaySetNumber(result, Window_ViewsMouseGetY(0));
 }
 

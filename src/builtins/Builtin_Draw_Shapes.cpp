@@ -170,7 +170,7 @@ BUILTIN_ROUTINE(F_DrawVertexTextureColour) {
     const DrawArgs a(argc, args);
     GR_Prim_VertexTextureColour(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Colour(4), a.Float(5));
 }
-void F_DrawPrimitiveEnd(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DrawPrimitiveEnd) {
     GR_Prim_End();
 }
 
@@ -183,7 +183,7 @@ CSprite* ShapeSprite(int32_t index) {
 }
 
 // (sprite, item, x, y, angle, xscale, yscale, point x, point y): a bool value.
-void F_CollisionShape(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CollisionShape) {
     const DrawArgs a(argc, args);
     const CSprite* sprite = ShapeSprite(a.Int(0));
     if (sprite == nullptr) return;

@@ -4,6 +4,7 @@
 
 #include "builtins/Builtin_Arguments.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 
@@ -15,7 +16,7 @@ constexpr int32_t kEventOther = 7;
 constexpr int32_t kFirstUserEvent = 10;
 
 // event_perform(type, number): the calling instance's own handler, found through its parents.
-void F_EventPerform(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EventPerform) {
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     const int32_t type = ZOGetInt32(args, 0);
     const int32_t number = ZOGetInt32(args, 1);
@@ -23,7 +24,7 @@ void F_EventPerform(RValue&, CInstance* self, CInstance* other, int argc, RValue
 }
 
 // event_user(n): the other-event 10 + n (the user events are other-events 10 to 25).
-void F_EventUser(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EventUser) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     const int64_t number = int64_t{ZOGetInt32(args, 0)} + kFirstUserEvent;
     if (number > INT32_MAX) return;
@@ -32,7 +33,7 @@ void F_EventUser(RValue&, CInstance* self, CInstance* other, int argc, RValue* a
 
 // event_perform_object(object, type, number): the handler the object has or inherits, run on
 // the calling instance.
-void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EventPerformObject) {
     if (!Builtin_ArgumentsGiven(argc, 3)) return;
     const int32_t object = ZOGetInt32(args, 0);
     const int32_t type = ZOGetInt32(args, 1);
@@ -42,13 +43,13 @@ void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int argc, 
 }
 
 // event_inherited(): the running event of the current event object's parent.
-void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, RValue*) {
+BUILTIN_ROUTINE(F_EventInherited) {
     if (self == nullptr) return;
     Event_PerformInherited(self, other);
 }
 
 // alarm_set(index, steps): alarms 0 to 11; any other index is ignored.
-void F_AlarmSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AlarmSet) {
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     const int32_t index = ZOGetInt32(args, 0);
     const int32_t steps = ZOGetInt32(args, 1);
@@ -56,7 +57,7 @@ void F_AlarmSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 }
 
 // alarm_get(index): the steps left, or -1 for an index outside 0..11.
-void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AlarmGet) {
     RValue_SetReal(result, -1);
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     const int32_t index = ZOGetInt32(args, 0);

@@ -8,6 +8,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "platform/External_Library.h"
 
 namespace {
@@ -19,7 +20,7 @@ void ReportDefineFailure(int32_t index) {
 }
 
 // external_define(library, name, call type, result kind, n, kind 1, ..., kind n)
-void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExternalDefine) {
     RValue_SetReal(result, -1);
     const int32_t count = argc >= 5 ? ZOGetInt32(args, 4) : -1;
     if (argc < 5 || count < 0 || argc != count + 5) {
@@ -48,7 +49,7 @@ void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 // external_defineN(library, name, kind 1..N, result kind) for N up to 4; external_defineN(library,
 // name, result kind) with N real arguments for N of 5 to 8.
 template <int32_t N>
-void F_ExternalDefineN(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExternalDefineN) {
     RValue_SetReal(result, -1);
     constexpr int32_t kinds = N <= EXTERNAL_MAX_STRING_ARGUMENTS ? N : 0;
     if (argc < 3 + kinds) return;
@@ -61,7 +62,7 @@ void F_ExternalDefineN(RValue& result, CInstance*, CInstance*, int argc, RValue*
 }
 
 // external_call(id, arguments...): at most 16 arguments can match a definition.
-void F_ExternalCall(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExternalCall) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -82,13 +83,13 @@ void F_ExternalCall(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // external_callN(id, a1..aN)
 template <int32_t N>
-void F_ExternalCallN(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExternalCallN) {
     RValue_SetReal(result, 0);
     if (argc < 1 + N) return;
     External_Call(ZOGetInt32(args, 0), N, args + 1, result);
 }
 
-void F_ExternalFree(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExternalFree) {
     if (argc < 1) return;
     if (const char* library = ZOGetString(args, 0)) Extension_FreeLibrary(library);
 }

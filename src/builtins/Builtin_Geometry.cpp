@@ -6,6 +6,7 @@
 #include "builtins/Builtin_Math.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/Math_Geometry.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ bool Intersect(const Box& a, const Box& b) {
 }
 
 template <int Count, double (*Test)(const float*)>
-void F_Geometry(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Geometry) {
     RValue_SetReal(result, 0.0);
     float v[Count];
     if (ReadFloatArgs(argc, args, Count, v)) result.real = Test(v);

@@ -4,6 +4,7 @@
 #include "builtins/Builtin_HighScore.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "platform/HighScore_Table.h"
 #include "platform/Platform_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -20,23 +21,23 @@ std::optional<std::string> TextOrNone(const RValue& value) {
     return std::string(text != nullptr ? text : "");
 }
 
-void F_HighscoreShow(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreShow) {
     RValue_SetReal(result, 0);
     HighScore_Show(argc >= 1 ? ZOGetInt32(args, 0) : 0);
     Platform_ClearInput();
 }
 
-void F_HighscoreSetBackground(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreSetBackground) {
     RValue_SetReal(result, 0);
     if (argc >= 1) s_display.background = ZOGetInt32(args, 0);
 }
 
-void F_HighscoreSetBorder(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreSetBorder) {
     RValue_SetReal(result, 0);
     if (argc >= 1) s_display.border = ZOGetBool(args, 0);
 }
 
-void F_HighscoreSetColors(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreSetColors) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     s_display.backColour = ZOGetUint32(args, 0);
@@ -51,12 +52,12 @@ void SetFont(const RValue& name, const RValue* args, int sizeIndex) {
     s_display.fontSize = ZOGetInt32(args, sizeIndex);
 }
 
-void F_HighscoreSetFont(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreSetFont) {
     RValue_SetReal(result, 0);
     if (argc >= 2) SetFont(args[0], args, 1);
 }
 
-void F_HighscoreSetStrings(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreSetStrings) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     HighScoreCaptions& captions = HighScore_Captions();
@@ -65,7 +66,7 @@ void F_HighscoreSetStrings(RValue& result, CInstance*, CInstance*, int argc, RVa
     captions.escape = TextOrNone(args[2]);
 }
 
-void F_HighscoreShowExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreShowExt) {
     RValue_SetReal(result, 0);
     if (argc < 7) return;
     s_display.background = ZOGetInt32(args, 1);
@@ -77,35 +78,35 @@ void F_HighscoreShowExt(RValue& result, CInstance*, CInstance*, int argc, RValue
     Platform_ClearInput();
 }
 
-void F_HighscoreClear(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_HighscoreClear) {
     RValue_SetReal(result, 0);
     HighScore_Clear();
 }
 
-void F_HighscoreAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreAdd) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const char* name = ZOGetString(args, 0);
     HighScore_Add(name, ZOGetInt32(args, 1));
 }
 
-void F_HighscoreAddCurrent(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_HighscoreAddCurrent) {
     RValue_SetReal(result, 0);
     HighScore_Add("DEFAULT", Variable_GlobalState().score);
     Platform_ClearInput();
 }
 
-void F_HighscoreValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreValue) {
     RValue_SetReal(result, argc >= 1 ? HighScore_Value(ZOGetInt32(args, 0)) : 0);
 }
 
 // A place outside the table, or a row without a name, gives the empty text.
-void F_HighscoreName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HighscoreName) {
     const char* name = argc >= 1 ? HighScore_Name(ZOGetInt32(args, 0)) : nullptr;
     RValue_SetString(result, name != nullptr ? name : "");
 }
 
-void F_DrawHighscore(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawHighscore) {
     RValue_SetReal(result, 0);
     if (argc < 4) return;
     HighScore_Draw(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), ZOGetInt32(args, 3));

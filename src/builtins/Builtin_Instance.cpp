@@ -9,6 +9,7 @@
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_World_Args.h"
 
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
@@ -29,14 +30,14 @@ void SetId(RValue& result, const CInstance* instance, int32_t none) {
     RValue_SetReal(result, instance != nullptr ? instance->id : none);
 }
 
-void F_InstanceCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceCreate) {
     RValue_SetReal(result, -1.0);
     if (argc < 3) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
     SetId(result, Command_InstanceCreate(ZOGetInt32(args, 2), x, y), -1);
 }
 
-void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceCreateDepth) {
     RValue_SetReal(result, -1.0);
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
@@ -45,7 +46,7 @@ void F_InstanceCreateDepth(RValue& result, CInstance*, CInstance*, int argc, RVa
 }
 
 // The layer is named by a string (kind word exactly string) or by its id.
-void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceCreateLayer) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
@@ -56,7 +57,7 @@ void F_InstanceCreateLayer(RValue& result, CInstance*, CInstance*, int argc, RVa
 }
 
 // A new instance of self's object at self's place that takes self's state and then its own id.
-void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceCopy) {
     RValue_SetReal(result, TARGET_NOONE);
     CRunningRoom* room = Room_Current();
     if (argc < 1 || self == nullptr || room == nullptr) return;
@@ -76,7 +77,7 @@ void F_InstanceCopy(RValue& result, CInstance* self, CInstance*, int argc, RValu
     RValue_SetReal(result, id);
 }
 
-void F_InstanceChange(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceChange) {
     if (argc < 2) return;
     const int32_t object = ZOGetInt32(args, 0);
     Command_InstanceChange(self, object, ZOGetBool(args, 1));
@@ -99,7 +100,7 @@ void DestroySelected(CInstance* self, CInstance* other, int32_t target, bool per
     });
 }
 
-void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceDestroy) {
     const int32_t target = argc >= 1 ? ZOGetInt32(args, 0) : TARGET_SELF;
     const bool perform = argc >= 2 ? ZOGetBool(args, 1) : true;
     DestroySelected(self, other, target, perform);
@@ -119,18 +120,18 @@ int32_t CountSelected(CInstance* self, CInstance* other, int32_t target) {
     return Command_InstanceNumber(target);
 }
 
-void F_InstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceExists) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = AnySelected(self, other, ZOGetInt32(args, 0)) ? 1.0 : 0.0;
 }
 
-void F_InstanceNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceNumber) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = CountSelected(self, other, ZOGetInt32(args, 0));
 }
 
 // The n-th (from 0) live, active instance of the walk, or -4.
-void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceFind) {
     RValue_SetReal(result, TARGET_NOONE);
     if (argc < 2) return;
     const int32_t target = ZOGetInt32(args, 0), n = ZOGetInt32(args, 1);
@@ -147,7 +148,7 @@ void F_InstanceFind(RValue& result, CInstance* self, CInstance* other, int argc,
 }
 
 // The id of entry i of the room's active list, -4 out of range.
-void F_InstanceIdGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceIdGet) {
     RValue_SetReal(result, TARGET_NOONE);
     CRunningRoom* room = Room_Current();
     if (argc < 1 || room == nullptr) return;
@@ -158,15 +159,15 @@ void F_InstanceIdGet(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     if (i != nullptr) RValue_SetReal(result, i->id);
 }
 
-void F_InstanceSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceSprite) {
     if (argc >= 1) Command_InstanceSetSprite(self, ZOGetInt32(args, 0));
 }
 
-void F_PositionDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PositionDestroy) {
     if (argc >= 2) Command_PositionDestroy(ZOGetFloat(args, 0), ZOGetFloat(args, 1));
 }
 
-void F_PositionChange(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PositionChange) {
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1);
     const int32_t object = ZOGetInt32(args, 2);
@@ -192,18 +193,18 @@ void ReactivateSelf(CInstance* self, bool not_me) {
     if (not_me && self != nullptr && !self->marked && self->deactivated) SetActivation(self, false);
 }
 
-void F_DeactivateAll(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeactivateAll) {
     if (argc < 1) return;
     Room_DeactivateAll(Room_Current(), self, ZOGetBool(args, 0));
 }
 
-void F_ActivateAll(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ActivateAll) {
     Room_ActivateAll(Room_Current());
 }
 
 // The live, active instances of the selection are collected (each deactivated as it is met),
 // then queued.
-void F_DeactivateObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeactivateObject) {
     if (argc < 1) return;
     std::vector<CInstance*> collected;
     Builtin_ForEachSelected(ZOGetInt32(args, 0), self, other, [&](CInstance* i) {
@@ -213,7 +214,7 @@ void F_DeactivateObject(RValue&, CInstance* self, CInstance* other, int argc, RV
     for (CInstance* i : collected) Instance_PendingActivations().Append(i);
 }
 
-void F_ActivateObject(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ActivateObject) {
     if (argc < 1) return;
     const int32_t target = ZOGetInt32(args, 0);
     if (target == TARGET_SELF || target == TARGET_OTHER) {
@@ -228,14 +229,14 @@ Room_Region ReadRegion(const RValue* args) {
     return Room_MakeRegion(ZOGetFloat(args, 0), ZOGetFloat(args, 1), ZOGetFloat(args, 2), ZOGetFloat(args, 3));
 }
 
-void F_DeactivateRegion(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeactivateRegion) {
     if (argc < 6) return;
     const Room_Region region = ReadRegion(args);
     const bool inside = ZOGetBool(args, 4), not_me = ZOGetBool(args, 5);
     Room_DeactivateRegion(Room_Current(), region, inside, self, not_me);
 }
 
-void F_ActivateRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ActivateRegion) {
     if (argc < 5) return;
     const Room_Region region = ReadRegion(args);
     Room_ActivateRegion(Room_Current(), region, ZOGetBool(args, 4));
@@ -274,7 +275,7 @@ bool ArrayNames(const RValue& value, const CInstance* instance) {
     return false;
 }
 
-void F_DeactivateRegionSpecial(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeactivateRegionSpecial) {
     if (argc < 8) return;
     const Room_Region region = ReadRegion(args);
     const bool inside = ZOGetBool(args, 4), not_me = ZOGetBool(args, 5);

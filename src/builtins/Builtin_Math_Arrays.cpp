@@ -10,6 +10,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 
 #include <algorithm>
@@ -55,36 +56,36 @@ void StoreElement(const RValue* args, int32_t index, const RValue& value) {
 // ---- type tests --------------------------------------------------------------------
 
 template <uint32_t Kind>
-void F_IsKind(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IsKind) {
     RValue_SetReal(result, argc >= 1 && args[0].kind == Kind ? 1.0 : 0.0);
 }
 
-void F_Typeof(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Typeof) {
     if (argc < 1) return;
     RValue_SetString(result, RValue_KindName(args[0]));
 }
 
 // ---- lengths and reads ---------------------------------------------------------------
 
-void F_ArrayLength1D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayLength1D) {
     RValue_SetReal(result, 0.0);
     if (argc < 1 || !IsArrayWithBlock(args[0]) || args[0].arr->rowCount < 1) return;
     result.real = args[0].arr->rows[0].length;
 }
 
-void F_ArrayLength2D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayLength2D) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || !IsArrayWithBlock(args[0])) return;
     const int32_t row = ZOGetInt32(args, 1);
     if (row >= 0 && row < args[0].arr->rowCount) result.real = args[0].arr->rows[row].length;
 }
 
-void F_ArrayHeight2D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayHeight2D) {
     RValue_SetReal(result, 0.0);
     if (argc == 1 && IsArrayWithBlock(args[0])) result.real = args[0].arr->rowCount;
 }
 
-void F_ArrayGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayGet) {
     if (argc < 2) return;
     if (args[0].kind != VALUE_ARRAY) {
         RValue_Free(result); // undefined
@@ -104,7 +105,7 @@ void F_ArrayGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     Error_Runtime("array_get :: Index [%d,%d] out of range [%d,%d]", row, column, rowCount, rowLength);
 }
 
-void F_ArrayGet2D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayGet2D) {
     if (argc != 3 || args[0].kind != VALUE_ARRAY) return;
     const int32_t row = ZOGetInt32(args, 1);
     const int32_t column = ZOGetInt32(args, 2);
@@ -131,12 +132,12 @@ int32_t Index2D(const RValue* args) {
     return ArrayIndex(ZOGetInt32(args, 1), ZOGetInt32(args, 2));
 }
 
-void F_ArraySet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArraySet) {
     if (!WriterReady(argc, args, 3, "array_set")) return;
     StoreElement(args, ZOGetInt32(args, 1), args[2]);
 }
 
-void F_ArraySetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArraySetPre) {
     if (!WriterReady(argc, args, 3, "array_set")) return;
     StoreElement(args, ZOGetInt32(args, 1), args[2]);
     RValue_Assign(result, args[2]);
@@ -144,7 +145,7 @@ void F_ArraySetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 // Reads the old element, then writes; tests neither the count (beyond what it reads) nor the
 // kind, whose read error is the element read's.
-void F_ArraySetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArraySetPost) {
     if (argc < 3) return;
     const int32_t index = ZOGetInt32(args, 1);
     if (args[0].kind != VALUE_ARRAY) {
@@ -155,18 +156,18 @@ void F_ArraySetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     StoreElement(args, index, args[2]);
 }
 
-void F_ArraySet2D(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArraySet2D) {
     if (!WriterReady(argc, args, 4, "array_set_2d")) return;
     StoreElement(args, Index2D(args), args[3]);
 }
 
-void F_ArraySet2DPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArraySet2DPre) {
     if (!WriterReady(argc, args, 4, "array_set_2d")) return;
     StoreElement(args, Index2D(args), args[3]);
     RValue_Assign(result, args[3]);
 }
 
-void F_ArraySet2DPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArraySet2DPost) {
     if (!WriterReady(argc, args, 4, "array_set_2d")) return;
     const int32_t index = Index2D(args);
     ReadElement(result, args[0], index);
@@ -197,7 +198,7 @@ bool ArraysEqual(const RValue& a, const RValue& b) {
     return true;
 }
 
-void F_ArrayEquals(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayEquals) {
     if (argc != 2) {
         Error_Runtime("array_equals :: takes 2 arguments");
         return;
@@ -212,7 +213,7 @@ void F_ArrayEquals(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 // A new array owned by the result: `size` zeros (one argument) or `size` copies of the fill
 // value; empty for a size of 0 or less.
-void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayCreate) {
     RValue_Free(result);
     result = make_array();
     if (result.arr == nullptr) return;
@@ -231,7 +232,7 @@ void F_ArrayCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 // just before its write (a copy to a lower index within one array repeats the source's last
 // element). Source elements outside the block are skipped, so the walk is bounded by the
 // source block rather than by n.
-void F_ArrayCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ArrayCopy) {
     if (argc != 5) {
         Error_Runtime("array_copy :: takes 5 arguments");
         return;

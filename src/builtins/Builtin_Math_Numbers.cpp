@@ -8,6 +8,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 
 #include <algorithm>
@@ -53,13 +54,13 @@ double Log10(double x) {
 }
 
 template <double (*Op)(double)>
-void F_Unary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Unary) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     result.real = Op(ZOGetReal(args, 0));
 }
 
-void F_Sqrt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Sqrt) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const double x = ZOGetReal(args, 0);
@@ -84,7 +85,7 @@ double Clamp(double value, double low, double high) {
 }
 
 template <double (*Op)(double, double)>
-void F_Binary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Binary) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const double a = ZOGetReal(args, 0);
@@ -97,7 +98,7 @@ double Lerp(double a, double b, double t) {
 }
 
 template <double (*Op)(double, double, double)>
-void F_Ternary(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Ternary) {
     RValue_SetReal(result, 0.0);
     if (argc < 3) return;
     const double a = ZOGetReal(args, 0);
@@ -129,7 +130,7 @@ void SelectExtreme(RValue& result, int count, Arg arg, Read read) {
 }
 
 template <bool Smallest>
-void F_Extreme(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Extreme) {
     SelectExtreme<Smallest>(
         result, argc, [args](int i) -> const RValue& { return args[i]; }, [args](int i) { return ZOGetReal(args, i); });
 }
@@ -142,7 +143,7 @@ RValue* DirectExtreme(RValue* result, int count, RValue** args) {
     return result;
 }
 
-void F_Mean(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Mean) {
     RValue_SetReal(result, 0.0);
     if (argc <= 0) return;
     double sum = 0;
@@ -152,7 +153,7 @@ void F_Mean(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 // The element at count / 2 of the numbers sorted ascending (the upper middle for an even
 // count). NaNs sort after every number, so the order stays a strict one.
-void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Median) {
     RValue_SetReal(result, 0.0);
     if (argc <= 0) return;
     std::vector<double> numbers(static_cast<size_t>(argc));
@@ -166,30 +167,30 @@ void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 // ---- epsilon and conversions ----------------------------------------------------------------
 
-void F_MathSetEpsilon(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MathSetEpsilon) {
     if (argc < 1) return;
     const double e = ZOGetReal(args, 0);
     if (e >= 0 && e < 1) g_MathEpsilon = e == 0 ? 1e-11 : e;
 }
 
-void F_MathGetEpsilon(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MathGetEpsilon) {
     RValue_SetReal(result, g_MathEpsilon);
 }
 
 // A number keeps its payload (NaN included); other kinds convert, an array by its element
 // [0], without the argument's block being touched.
-void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Real) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     result.real = RValue_Kind(args[0]) == VALUE_REAL ? args[0].real : RValue_ReadReal(args[0]);
 }
 
-void F_Int64(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Int64) {
     RValue_Free(result);
     result = make_int64(argc >= 1 ? RValue_ReadInt64(args[0]) : 0);
 }
 
-void F_Ptr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Ptr) {
     RValue_Free(result);
     result = make_ptr(reinterpret_cast<void*>(argc >= 1 ? RValue_ReadPtr(args[0]) : 0));
 }

@@ -9,6 +9,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 
 #include <cmath>
 
@@ -89,7 +90,7 @@ float Darctan2(float y, float x) {
 }
 
 template <float (*Op)(float)>
-void F_Trig(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Trig) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     result.real = SnapTiny(Op(ZOGetFloat(args, 0)));
@@ -97,7 +98,7 @@ void F_Trig(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 // The inverse sine and cosine take [-1, 1] only; outside it the report and the result 0.
 template <float (*Op)(float), bool Sine>
-void F_TrigInverse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TrigInverse) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const float x = ZOGetFloat(args, 0);
@@ -109,7 +110,7 @@ void F_TrigInverse(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 }
 
 template <float (*Op)(float, float)>
-void F_Trig2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Trig2) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const float y = ZOGetFloat(args, 0);
@@ -117,12 +118,12 @@ void F_Trig2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     result.real = SnapTiny(Op(y, x));
 }
 
-void F_Degtorad(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Degtorad) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = Direct_degtorad(ZOGetReal(args, 0));
 }
 
-void F_Radtodeg(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Radtodeg) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = ZOGetReal(args, 0) * 180.0 / kPi;
 }
@@ -145,27 +146,27 @@ float Distance(const float* a, const float* b, int dimensions) {
 }
 
 template <int Dimensions>
-void F_PointDistance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PointDistance) {
     RValue_SetReal(result, 0.0);
     float v[2 * Dimensions];
     if (ReadFloatArgs(argc, args, 2 * Dimensions, v)) result.real = Distance(v, v + Dimensions, Dimensions);
 }
 
-void F_PointDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PointDirection) {
     RValue_SetReal(result, 0.0);
     float v[4];
     if (ReadFloatArgs(argc, args, 4, v)) result.real = Direct_point_direction(v[0], v[1], v[2], v[3]);
 }
 
 template <float (*Component)(float, float)>
-void F_Lengthdir(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Lengthdir) {
     RValue_SetReal(result, 0.0);
     float v[2];
     if (ReadFloatArgs(argc, args, 2, v)) result.real = Component(v[0], v[1]);
 }
 
 // The signed difference a - b in [-180, 180): a difference of exactly 180 gives -180.
-void F_AngleDifference(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AngleDifference) {
     RValue_SetReal(result, 0.0);
     float v[2];
     if (!ReadFloatArgs(argc, args, 2, v)) return;
@@ -179,7 +180,7 @@ void F_AngleDifference(RValue& result, CInstance*, CInstance*, int argc, RValue*
 // ---- dot products ------------------------------------------------------------------------
 
 template <int Dimensions>
-void F_DotProduct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DotProduct) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 * Dimensions) return;
     double v[2 * Dimensions];
@@ -192,7 +193,7 @@ void F_DotProduct(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 // The dot product over the product of the float lengths, in double; a zero vector gives
 // what the division gives (NaN or an infinity).
 template <int Dimensions>
-void F_DotProductNormalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DotProductNormalised) {
     RValue_SetReal(result, 0.0);
     float v[2 * Dimensions];
     if (!ReadFloatArgs(argc, args, 2 * Dimensions, v)) return;

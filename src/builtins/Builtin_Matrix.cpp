@@ -9,6 +9,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Math_Matrix.h"
@@ -76,7 +77,7 @@ bool IsArrayKindWord(const RValue& value) {
 
 // --- device matrices ---------------------------------------------------------------------------------
 
-void F_MatrixGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixGet) {
     uint32_t type = argc > 0 ? uint32_t(ZOGetInt32(args, 0)) : 0;
     if (type > 2) {
         Error_Runtime("Illegal matrix type");
@@ -87,7 +88,7 @@ void F_MatrixGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     SetMatrixResult(result, FromDevice(matrix));
 }
 
-void F_MatrixSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixSet) {
     uint32_t type = argc > 0 ? uint32_t(ZOGetInt32(args, 0)) : 0;
     if (type > 2) {
         Error_Runtime("Illegal matrix type");
@@ -105,13 +106,13 @@ void F_MatrixSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 // --- builders ------------------------------------------------------------------------------------------
 
-void F_MatrixBuildIdentity(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MatrixBuildIdentity) {
     GR_Matrix identity;
     GR_Matrix_Identity(&identity);
     SetMatrixResult(result, identity);
 }
 
-void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixBuild) {
     if (argc != 9) {
         Error_Runtime("Illegal argument count or type");
         return;
@@ -124,7 +125,7 @@ void F_MatrixBuild(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     SetMatrixResult(result, matrix);
 }
 
-void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixBuildLookAt) {
     float v[9];
     for (int i = 0; i < 9; ++i) v[i] = D3D_FloatArg(argc, args, i);
     GR_Matrix matrix;
@@ -132,14 +133,14 @@ void F_MatrixBuildLookAt(RValue& result, CInstance*, CInstance*, int argc, RValu
     SetMatrixResult(result, matrix);
 }
 
-void F_MatrixBuildOrtho(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixBuildOrtho) {
     GR_Matrix matrix;
     GR_Matrix_Ortho(&matrix, D3D_FloatArg(argc, args, 0), D3D_FloatArg(argc, args, 1), D3D_FloatArg(argc, args, 2),
                     D3D_FloatArg(argc, args, 3));
     SetMatrixResult(result, matrix);
 }
 
-void F_MatrixBuildPerspective(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixBuildPerspective) {
     float width = D3D_FloatArg(argc, args, 0), height = D3D_FloatArg(argc, args, 1);
     if (width == 0.0f || height == 0.0f) {
         Error_Runtime("matrix_build_projection_perspective() - can't have width or height of zero");
@@ -150,7 +151,7 @@ void F_MatrixBuildPerspective(RValue& result, CInstance*, CInstance*, int argc, 
     SetMatrixResult(result, matrix);
 }
 
-void F_MatrixBuildPerspectiveFov(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixBuildPerspectiveFov) {
     float fov = D3D_FloatArg(argc, args, 0), aspect = D3D_FloatArg(argc, args, 1);
     if (fov == 0.0f || aspect == 0.0f) {
         Error_Runtime("matrix_build_projection_perspective_fov() - can't have fov or aspect of zero");
@@ -164,7 +165,7 @@ void F_MatrixBuildPerspectiveFov(RValue& result, CInstance*, CInstance*, int arg
 
 // --- products and points -----------------------------------------------------------------------------
 
-void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixMultiply) {
     if (argc != 2) {
         Error_Runtime("Illegal argument count");
         return;
@@ -184,7 +185,7 @@ void F_MatrixMultiply(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     SetMatrixResult(result, product);
 }
 
-void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MatrixTransformVertex) {
     if (argc < 1 || !IsArrayKindWord(args[0])) {
         Error_Runtime("Illegal argument type");
         return;
@@ -208,7 +209,7 @@ void F_MatrixTransformVertex(RValue& result, CInstance*, CInstance*, int argc, R
 
 // --- frustum -------------------------------------------------------------------------------------------
 
-void F_FrustumBuild(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FrustumBuild) {
     gfx::DeviceMatrix view, projection;
     GR_Matrix_Get(kMatrixView, &view);
     GR_Matrix_Get(kMatrixProjection, &projection);
@@ -235,7 +236,7 @@ void F_FrustumBuild(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_SetReal(result, 0.0);
 }
 
-void F_FrustumTestSphere(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FrustumTestSphere) {
     double x = D3D_FloatArg(argc, args, 0), y = D3D_FloatArg(argc, args, 1), z = D3D_FloatArg(argc, args, 2);
     float radius = D3D_FloatArg(argc, args, 3);
     RValue_SetReal(result, 1.0);
@@ -252,7 +253,7 @@ void F_FrustumTestSphere(RValue& result, CInstance*, CInstance*, int argc, RValu
 
 // --- matrix stack ----------------------------------------------------------------------------------------
 
-void F_StackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StackPush) {
     if (g_Stack.top >= kStackSlots - 1) {
         Error_Runtime("matrix_stack_push() - stack is full");
         return;
@@ -275,14 +276,14 @@ void F_StackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     ++g_Stack.top;
 }
 
-void F_StackPop(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_StackPop) {
     if (--g_Stack.top < 0) {
         GR_Matrix_Identity(&g_Stack.slots[0]);
         g_Stack.top = 0;
     }
 }
 
-void F_StackSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StackSet) {
     if (argc != 1 || !is_array(args[0])) {
         Error_ReportRuntime("matrix_stack_set() - expects matrix", false);
         return;
@@ -295,16 +296,16 @@ void F_StackSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     g_Stack.slots[g_Stack.top] = ReadMatrix(row);
 }
 
-void F_MatrixStackClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MatrixStackClear) {
     GR_Matrix_Identity(&g_Stack.slots[0]);
     g_Stack.top = 0;
 }
 
-void F_StackTop(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_StackTop) {
     SetMatrixResult(result, g_Stack.slots[g_Stack.top]);
 }
 
-void F_StackIsEmpty(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_StackIsEmpty) {
     RValue_SetReal(result, g_Stack.top == 0 ? 1.0 : 0.0);
 }
 

@@ -4,6 +4,7 @@
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_World_Args.h"
 
+#include "core/Function_Table.h"
 #include "core/Support_Random.h"
 #include "world/Collision_Instance.h"
 #include "world/Instance_Commands.h"
@@ -33,29 +34,29 @@ double DrawCoordinate(int64_t low, int64_t high, int32_t snap) {
     return v;
 }
 
-void F_MotionMoveRandom(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MotionMoveRandom) {
     if (argc < 2 || self == nullptr) return;
     Builtin_MoveRandom(self, ZOGetInt32(args, 0), ZOGetInt32(args, 1), MOVE_RANDOM_ATTEMPTS);
 }
 
-void F_MoveSnap(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveSnap) {
     if (argc < 2) return;
     Command_MoveSnap(self, static_cast<float>(ZOGetInt32(args, 0)), static_cast<float>(ZOGetInt32(args, 1)));
 }
 
-void F_MoveTowardsPoint(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveTowardsPoint) {
     if (argc < 3) return;
     Direct_move_towards_point(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1), ZOGetFloat(args, 2));
 }
 
 template <bool All>
-void F_MoveBounce(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveBounce) {
     if (argc < 1) return;
     Command_MoveBounce(self, ZOGetBool(args, 0), All);
 }
 
 // Into contact from a free place, else out of the solid instances it stands in.
-void F_MotionMoveContact(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MotionMoveContact) {
     if (argc < 1 || self == nullptr) return;
     const float direction = ZOGetFloat(args, 0);
     if (Command_PlaceFree(self, self->x, self->y)) {
@@ -66,20 +67,20 @@ void F_MotionMoveContact(RValue&, CInstance* self, CInstance*, int argc, RValue*
 }
 
 template <bool All>
-void F_MoveContactAgainst(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveContactAgainst) {
     if (argc < 2) return;
     Command_MoveContact(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1), All);
 }
 
 template <bool All>
-void F_MoveOutside(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveOutside) {
     if (argc < 2) return;
     Command_MoveOutside(self, ZOGetFloat(args, 0), ZOGetFloat(args, 1), All);
 }
 
 // Leaving the room by more than the margin on one side puts the instance in at the other; the
 // sprite's size plays no part.
-void F_MoveWrap(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MoveWrap) {
     CRunningRoom* room = Room_Current();
     if (argc < 3 || self == nullptr || room == nullptr) return;
     const bool horizontal = ZOGetBool(args, 0), vertical = ZOGetBool(args, 1);
@@ -95,19 +96,19 @@ void F_MoveWrap(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     }
 }
 
-void F_MotionSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MotionSet) {
     if (argc < 2 || self == nullptr) return;
     self->SetDirection(ZOGetFloat(args, 0));
     self->SetSpeed(ZOGetFloat(args, 1));
 }
 
-void F_MotionAdd(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MotionAdd) {
     if (argc < 2 || self == nullptr) return;
     self->AddMotion(ZOGetFloat(args, 0), ZOGetFloat(args, 1));
 }
 
 // From the bounding box: 0 inside it.
-void F_DistanceToPoint(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DistanceToPoint) {
     RValue_SetReal(result, 0.0);
     if (argc < 2 || self == nullptr) return;
     const double x = ZOGetReal(args, 0), y = ZOGetReal(args, 1);
@@ -124,7 +125,7 @@ int64_t Gap(int32_t selfLow, int32_t selfHigh, int32_t otherLow, int32_t otherHi
     return 0;
 }
 
-void F_DistanceToObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DistanceToObject) {
     RValue_SetReal(result, DISTANCE_NONE);
     if (argc < 1 || self == nullptr) return;
     const Sprite_Rect own = Collision_Box(self);
@@ -140,7 +141,7 @@ void F_DistanceToObject(RValue& result, CInstance* self, CInstance* other, int a
     result.real = best;
 }
 
-void F_PathStart(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathStart) {
     if (argc < 4 || self == nullptr) return;
     const int32_t path = ZOGetInt32(args, 0);
     const float speed = ZOGetFloat(args, 1);
@@ -149,7 +150,7 @@ void F_PathStart(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     self->StartPath(path, speed, 1.0f, 0.0f, !absolute, end_action);
 }
 
-void F_MotionPathEnd(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MotionPathEnd) {
     Direct_path_end(self);
 }
 

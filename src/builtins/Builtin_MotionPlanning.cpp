@@ -5,6 +5,7 @@
 #include "builtins/Builtin_World_Args.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "physics/MotionPlanning_Grid.h"
 #include "physics/MotionPlanning_Linear.h"
 #include "resources/Path_Main.h"
@@ -27,7 +28,7 @@ void MotionPlanningSetTruth(RValue& result, bool value) {
 
 // mp_linear_step (x, y, step, check all) and mp_potential_step: against every instance (-3).
 template <bool (*Step)(CInstance*, float, float, float, int32_t, bool)>
-void F_StepAll(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StepAll) {
     RValue_SetReal(result, 0.0);
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1), step = ZOGetFloat(args, 2);
@@ -36,21 +37,21 @@ void F_StepAll(RValue& result, CInstance* self, CInstance*, int argc, RValue* ar
 
 // The _object forms: against the instances a target selects.
 template <bool (*Step)(CInstance*, float, float, float, int32_t, bool)>
-void F_StepObject(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StepObject) {
     RValue_SetReal(result, 0.0);
     if (argc < 4) return;
     const float x = ZOGetFloat(args, 0), y = ZOGetFloat(args, 1), step = ZOGetFloat(args, 2);
     MotionPlanningSetTruth(result, Step(self, x, y, step, ZOGetInt32(args, 3), true));
 }
 
-void F_PotentialSettings(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PotentialSettings) {
     if (argc < 4) return;
     Motion_PotentialSettings(ZOGetFloat(args, 0), ZOGetFloat(args, 1), ZOGetFloat(args, 2), ZOGetBool(args, 3));
 }
 
 // mp_linear_path (path, x, y, step, check all) and mp_linear_path_object (..., target).
 template <bool Object>
-void F_LinearPath(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_LinearPath) {
     if (argc < 5) return;
     CPath* path = ExistingPath(args, 0);
     if (path == nullptr) return;
@@ -62,7 +63,7 @@ void F_LinearPath(RValue& result, CInstance* self, CInstance*, int argc, RValue*
 
 // mp_potential_path (path, x, y, step, factor, check all) and mp_potential_path_object.
 template <bool Object>
-void F_PotentialPath(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PotentialPath) {
     if (argc < 6) return;
     CPath* path = ExistingPath(args, 0);
     if (path == nullptr) return;
@@ -73,7 +74,7 @@ void F_PotentialPath(RValue& result, CInstance* self, CInstance*, int argc, RVal
     MotionPlanningSetTruth(result, Motion_PotentialPath(self, path, x, y, step, factor, target, all));
 }
 
-void F_GridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridCreate) {
     RValue_SetReal(result, -1.0);
     if (argc < 6) return;
     int32_t v[6];
@@ -81,40 +82,40 @@ void F_GridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     result.real = MotionGrid_Create(v[0], v[1], v[2], v[3], v[4], v[5]);
 }
 
-void F_GridDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridDestroy) {
     if (argc >= 1) MotionGrid_Destroy(ZOGetInt32(args, 0));
 }
 
-void F_GridClearAll(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridClearAll) {
     if (argc >= 1) MotionGrid_ClearAll(ZOGetInt32(args, 0));
 }
 
 template <void (*Cell)(int32_t, int32_t, int32_t)>
-void F_GridCell(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridCell) {
     if (argc >= 3) Cell(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2));
 }
 
-void F_GridGetCell(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridGetCell) {
     RValue_SetReal(result, -1.0);
     if (argc >= 3) result.real = MotionGrid_GetCell(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2));
 }
 
 template <void (*Rectangle)(int32_t, int32_t, int32_t, int32_t, int32_t)>
-void F_GridRectangle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridRectangle) {
     if (argc < 5) return;
     int32_t v[5];
     for (int i = 0; i < 5; ++i) v[i] = ZOGetInt32(args, i);
     Rectangle(v[0], v[1], v[2], v[3], v[4]);
 }
 
-void F_GridAddInstances(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridAddInstances) {
     if (argc < 3) return;
     const int32_t grid = ZOGetInt32(args, 0), target = ZOGetInt32(args, 1);
     const bool precise = ZOGetBool(args, 2);
     Builtin_ForEachSelected(target, self, other, [&](CInstance* i) { MotionGrid_AddInstance(grid, i, precise); });
 }
 
-void F_GridPath(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridPath) {
     if (argc < 7) return;
     const int32_t grid = ZOGetInt32(args, 0);
     CPath* path = ExistingPath(args, 1);
@@ -124,11 +125,11 @@ void F_GridPath(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     MotionPlanningSetTruth(result, MotionGrid_Path(grid, path, v[0], v[1], v[2], v[3], ZOGetBool(args, 6)));
 }
 
-void F_GridDraw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridDraw) {
     if (argc >= 1) MotionGrid_Draw(ZOGetInt32(args, 0));
 }
 
-void F_GridToDsGrid(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GridToDsGrid) {
     if (argc >= 2) MotionGrid_ToDsGrid(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
 

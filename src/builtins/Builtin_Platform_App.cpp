@@ -6,6 +6,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Support_Base64.h"
 #include "core/Support_Md5.h"
 #include "core/Support_Utf8.h"
@@ -68,7 +69,7 @@ struct Sha1 {
 };
 
 template <typename Digest, bool Unicode>
-void F_DigestString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DigestString) {
     const char* text = TextArgument(argc, args);
     Digest digest;
     if (Unicode) {
@@ -83,7 +84,7 @@ void F_DigestString(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 // The digest of a file of the save area, else of the game folder, read in blocks; the empty
 // text when it is in neither.
 template <typename Digest>
-void F_DigestFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DigestFile) {
     const char* name = TextArgument(argc, args);
     std::string path;
     const bool found = (LoadSave_SaveFileExists(name) && LoadSave_MapSave(name, &path)) ||
@@ -100,7 +101,7 @@ void F_DigestFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     RValue_SetString(result, digest.Finish().c_str());
 }
 
-void F_Base64Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Base64Encode) {
     const char* text = TextArgument(argc, args);
     const size_t length = std::strlen(text);
     std::string encoded(Base64_EncodedSize(length), '\0');
@@ -109,7 +110,7 @@ void F_Base64Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 // The decoded bytes taken as a text: up to the first zero byte.
-void F_Base64Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Base64Decode) {
     const char* text = TextArgument(argc, args);
     const size_t size = 3 * std::strlen(text) / 4 + 4;
     std::vector<char> decoded(size, '\0');
@@ -119,20 +120,20 @@ void F_Base64Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // ---- the application surface ---------------------------------------------------------------
 
-void F_ApplicationSurfaceEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ApplicationSurfaceEnable) {
     if (argc >= 1) AppSurface_Enable(ZOGetReal(args, 0) > 0.5);
 }
 
-void F_ApplicationSurfaceDrawEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ApplicationSurfaceDrawEnable) {
     if (argc >= 1) AppSurface_DrawEnable(ZOGetReal(args, 0) > 0.5);
 }
 
-void F_ApplicationSurfaceIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ApplicationSurfaceIsEnabled) {
     RValue_SetReal(result, AppSurface_Enabled() ? 1 : 0);
 }
 
 // [left, top, right, bottom] of where the surface is drawn in the window.
-void F_ApplicationGetPosition(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ApplicationGetPosition) {
     const int32_t windowWidth = g_Display.backBufferWidth, windowHeight = g_Display.backBufferHeight;
     const bool sized = AppSurface_Enabled() && g_ApplicationSurface.width > 0 && g_ApplicationSurface.height > 0;
     const AppSurfaceRect shown = AppSurface_Placement(
@@ -150,23 +151,23 @@ void F_ApplicationGetPosition(RValue& result, CInstance*, CInstance*, int, RValu
 
 // ---- the program --------------------------------------------------------------------------
 
-void F_ReleaseMode(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ReleaseMode) {
     if (argc < 1 || s_program.setReleaseMode == nullptr) return;
     s_program.setReleaseMode(ZOGetReal(args, 0) < 0.5);
 }
 
-void F_PlayerLaunchArgs(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PlayerLaunchArgs) {
     const char* text = s_program.launchArguments != nullptr ? s_program.launchArguments() : nullptr;
     RValue_SetString(result, text != nullptr ? text : "");
 }
 
-void F_PlayerRestarted(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PlayerRestarted) {
     RValue_SetReal(result, s_program.isRestarted != nullptr && s_program.isRestarted() ? 1 : 0);
 }
 
 // zow_player_run(game file, save folder, two more that are not read): the game is taken from the
 // save area when it is there, else from the game folder when it is there, else the save area.
-void F_PlayerRun(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PlayerRun) {
     if (argc < 2) return;
     const char* game = ZOGetString(args, 0);
     const char* folder = ZOGetString(args, 1);
@@ -181,12 +182,12 @@ void F_PlayerRun(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 // ---- analytics and phone tiles -------------------------------------------------------------
 
-void F_AnalyticsEvent(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AnalyticsEvent) {
     if (argc >= 1) ZOGetString(args, 0);
 }
 
 // The name, then (count - 1) / 2 pairs of a text key and a number value.
-void F_AnalyticsEventExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AnalyticsEventExt) {
     if (argc < 1) return;
     ZOGetString(args, 0);
     if (argc < 3) return;
@@ -203,20 +204,20 @@ constexpr const char* kTilesUnsupported = "Windows Phone functionality not suppo
 // A tile name of one text argument: the not-supported line when given exactly one text, else its
 // own line. Result 0.
 template <const char* WrongArguments>
-void F_TileText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TileText) {
     RValue_SetReal(result, 0);
     g_DebugConsole->Output("%s", argc == 1 && is_string(args[0]) ? kTilesUnsupported : WrongArguments);
 }
 
 // Names that write the not-supported line without a check.
 template <bool SetsZero>
-void F_TileUnchecked(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TileUnchecked) {
     if (SetsZero) RValue_SetReal(result, 0);
     g_DebugConsole->Output("%s", kTilesUnsupported);
 }
 
 // One to nine arguments whose first is a text; every text argument is read.
-void F_TileCycleImages(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TileCycleImages) {
     RValue_SetReal(result, 0);
     if (argc >= 1 && argc <= 9 && is_string(args[0])) {
         for (int i = 0; i < argc; ++i)

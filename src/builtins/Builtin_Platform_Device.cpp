@@ -4,6 +4,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Support_Timer.h"
 #include "gamefile/Game_Data.h"
 #include "input/Input_Services.h"
@@ -29,7 +30,7 @@ void SetText(RValue& result, const std::string& text) {
 
 // ---- virtual keys ----------------------------------------------------------------------------
 
-void F_VirtualKeyAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VirtualKeyAdd) {
     RValue_SetReal(result, -1);
     if (argc < 5) return;
     const int32_t slot = VirtualButton_FindFree();
@@ -59,12 +60,12 @@ VirtualButton* HandleSlot(int argc, RValue* args) {
     return VirtualButton_Get(handle - 1);
 }
 
-void F_VirtualKeyDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VirtualKeyDelete) {
     if (VirtualButton* button = HandleSlot(argc, args)) VirtualButton_Delete(button->slot);
 }
 
 template <bool Visible>
-void F_VirtualKeyVisible(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VirtualKeyVisible) {
     VirtualButton* button = HandleSlot(argc, args);
     if (button == nullptr) return;
     if (Visible)
@@ -76,7 +77,7 @@ void F_VirtualKeyVisible(RValue&, CInstance*, CInstance*, int argc, RValue* args
 // ---- the per-device mouse -------------------------------------------------------------------
 
 template <int32_t (*Check)(int32_t, int32_t)>
-void F_DeviceMouseCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeviceMouseCheck) {
     if (argc < 2) return;
     RValue_SetReal(result, Check(ZOGetInt32(args, 1), ZOGetInt32(args, 0)));
 }
@@ -87,7 +88,7 @@ int32_t RawPosition(int32_t device, bool vertical) {
 }
 
 template <bool Vertical>
-void F_DeviceMouseRoom(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeviceMouseRoom) {
     if (argc < 1) return;
     const int32_t device = ZOGetInt32(args, 0);
     float x = 0.0f, y = 0.0f;
@@ -96,7 +97,7 @@ void F_DeviceMouseRoom(RValue& result, CInstance*, CInstance*, int argc, RValue*
 }
 
 template <bool Vertical>
-void F_DeviceMouseRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeviceMouseRaw) {
     if (argc < 1) return;
     RValue_SetReal(result, RawPosition(ZOGetInt32(args, 0), Vertical));
 }
@@ -104,7 +105,7 @@ void F_DeviceMouseRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 // The GUI point of the device's window position: the sum is formed in double precision from the
 // single-precision matrix entries, rounded to single precision, then floored.
 template <bool Vertical>
-void F_DeviceMouseToGui(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeviceMouseToGui) {
     if (argc < 1) return;
     const int32_t device = ZOGetInt32(args, 0);
     if (!IsMouseDevice(device)) return;
@@ -118,24 +119,24 @@ void F_DeviceMouseToGui(RValue& result, CInstance*, CInstance*, int argc, RValue
 }
 
 template <int Value>
-void F_Number(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Number) {
     RValue_SetReal(result, Value);
 }
 
 // ---- display and GUI ----------------------------------------------------------------------
 
 template <double (*Dpi)()>
-void F_DisplayDpi(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DisplayDpi) {
     RValue_SetReal(result, Dpi());
 }
 
-void F_DisplaySetGuiSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetGuiSize) {
     if (argc < 2) return;
     Gui_SetSize(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
     RValue_SetReal(result, 0);
 }
 
-void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DisplaySetGuiMaximise) {
     float values[4] = {};
     const int count = argc < 4 ? (argc > 0 ? argc : 0) : 4;
     for (int i = 0; i < count; ++i) values[i] = ZOGetFloat(args, i);
@@ -143,47 +144,47 @@ void F_DisplaySetGuiMaximise(RValue&, CInstance*, CInstance*, int argc, RValue* 
 }
 
 template <int32_t (*Size)()>
-void F_DisplayGuiSize(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DisplayGuiSize) {
     RValue_SetReal(result, Size());
 }
 
 // ---- OS queries -----------------------------------------------------------------------------
 
-void F_GetTimer(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetTimer) {
     RValue_SetReal(result, static_cast<double>(Timing_Time()));
 }
 
-void F_GetConfig(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetConfig) {
     const char* config = Game_Data().header.config;
     RValue_SetString(result, config != nullptr ? config : "");
 }
 
-void F_OsGetInfo(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_OsGetInfo) {
     RValue_SetReal(result, Platform_GetInfoMap());
 }
 
-void F_OsGetLanguage(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_OsGetLanguage) {
     SetText(result, Platform_GetLanguage());
 }
 
-void F_OsGetRegion(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_OsGetRegion) {
     SetText(result, Platform_GetRegion());
 }
 
-void F_OsIsNetworkConnected(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_OsIsNetworkConnected) {
     RValue_SetReal(result, Platform_IsNetworkConnected() ? 1 : 0);
 }
 
-void F_OsIsPaused(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_OsIsPaused) {
     RValue_SetReal(result, Platform_IsPaused() ? 1 : 0);
 }
 
-void F_WindowHasFocus(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_WindowHasFocus) {
     RValue_SetReal(result, Window_HasFocus() ? 1 : 0);
 }
 
 // Reads its flag; power saving is the system's business here.
-void F_OsPowersaveEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_OsPowersaveEnable) {
     if (argc >= 1) ZOGetBool(args, 0);
 }
 

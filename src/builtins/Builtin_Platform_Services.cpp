@@ -7,6 +7,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "ds/Async_Requests.h"
 #include "ds/Buffer_Async.h"
@@ -60,7 +61,7 @@ void ReadArguments(const char* reads, int argc, RValue* args) {
 }
 
 template <const char* Reads, Fixed Result>
-void F_Service(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Service) {
     ReadArguments(Reads, argc, args);
     SetFixed(result, Result);
 }
@@ -87,14 +88,14 @@ constexpr char kTF[] = "tf";
 
 // ---- achievements -------------------------------------------------------------------------
 
-void F_AchievementsAvailable(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_AchievementsAvailable) {
     RValue_SetReal(result, Achievements_Enabled() ? 1 : 0);
 }
 
 // achievement_post and its kin: exactly a name and a number. No achievement service takes the
 // post here; the arguments are read as it would read them.
 template <bool AsInt>
-void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AchievementPost) {
     RValue_SetReal(result, 0);
     if (argc != 2) {
         Error_ReportRuntime("Illegal argument count", false);
@@ -107,7 +108,7 @@ void F_AchievementPost(RValue& result, CInstance*, CInstance*, int argc, RValue*
     ReadArguments(AsInt ? kTI : kTF, argc, args);
 }
 
-void F_AchievementEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AchievementEvent) {
     g_ErrorConsole->Output("Calling F_Ruvo_AchievementEvent\n");
     ReadArguments(kT, argc, args);
     RValue_SetReal(result, 0);
@@ -128,7 +129,7 @@ bool CheckCloudArguments(int argc, RValue* args) {
     return true;
 }
 
-void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CloudFileSave) {
     RValue_SetReal(result, 0);
     if (!CheckCloudArguments(argc, args)) return;
     const char* name = ZOGetString(args, 0);
@@ -152,14 +153,14 @@ void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     RValue_SetReal(result, Async_PeekRequestId());
 }
 
-void F_CloudStringSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CloudStringSave) {
     RValue_SetReal(result, 0);
     if (!CheckCloudArguments(argc, args)) return;
     ReadArguments(kTT, argc, args);
     RValue_SetReal(result, Async_PeekRequestId());
 }
 
-void F_CloudSynchronise(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CloudSynchronise) {
     RValue_SetReal(result, Async_PeekRequestId());
 }
 
@@ -177,23 +178,23 @@ bool CheckAdSlot(int argc, RValue* args, int position) {
     return false;
 }
 
-void F_AdsDisable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AdsDisable) {
     CheckAdSlot(argc, args, 0);
 }
 
-void F_AdsMove(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AdsMove) {
     ReadArguments(kII, argc, args);
     CheckAdSlot(argc, args, 2);
 }
 
-void F_AdsDisplaySize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AdsDisplaySize) {
     if (CheckAdSlot(argc, args, 0)) RValue_SetReal(result, 0);
 }
 
 // ---- other platforms --------------------------------------------------------------------------
 
 // Every console-platform, matchmaking and video name: -1, nothing read.
-void Builtin_OtherPlatformStub(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_OtherPlatformStub) {
     RValue_SetReal(result, -1);
 }
 

@@ -5,6 +5,7 @@
 #include "builtins/Builtin_Math.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Support_Random.h"
 #include "core/Support_Timer.h"
 
@@ -28,14 +29,14 @@ int64_t DrawToward(int64_t v) {
     return v < 0 ? -drawn : drawn;
 }
 
-void F_Random(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Random) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const double n = ZOGetReal(args, 0);
     result.real = Random_Real(1.0) * n;
 }
 
-void F_RandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_RandomRange) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const double a = ZOGetReal(args, 0);
@@ -43,7 +44,7 @@ void F_RandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     result.real = Direct_random_range(a, b);
 }
 
-void F_Irandom(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Irandom) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const int64_t n = ZOGetInt64(args, 0);
@@ -56,7 +57,7 @@ void F_Irandom(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 // base + (r mod size) with the size counted without sign, so that ranges wider than 2^63
 // stay within [base, top] and the full 64-bit range (size 2^64, which wraps to 0) takes r
 // itself instead of dividing by zero.
-void F_IrandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IrandomRange) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const int64_t a = ZOGetInt64(args, 0);
@@ -69,24 +70,24 @@ void F_IrandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     result.real = static_cast<double>(static_cast<int64_t>(base + drawn));
 }
 
-void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_RandomSetSeed) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     Random_SetSeed(ZOGetUint32(args, 0));
 }
 
-void F_RandomGetSeed(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_RandomGetSeed) {
     RValue_SetReal(result, Random_GetSeed());
 }
 
-void F_RandomUseOldVersion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_RandomUseOldVersion) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     Random_UseOldVersion(ZOGetInt32(args, 0) > 0);
 }
 
 // The seed mixes the microsecond clock with the raw reading the clock started from.
-void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Randomize) {
     const auto t = static_cast<uint64_t>(Timing_Time() + Timing_StartReading());
     const auto lo = static_cast<uint32_t>(t);
     const auto hi = static_cast<uint32_t>(t >> 32);
@@ -96,7 +97,7 @@ void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 // One output picks the argument: the drawn index through a float, floored, capped at n - 1.
-void F_Choose(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Choose) {
     if (argc <= 0) {
         RValue_SetReal(result, 0.0);
         return;

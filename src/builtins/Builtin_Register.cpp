@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 
 bool Family_RowApplies(const FamilyRow& row, const BuiltinContext& context) {
     switch (row.mode) {
@@ -19,7 +20,7 @@ bool Family_RowApplies(const FamilyRow& row, const BuiltinContext& context) {
     return false;
 }
 
-void Builtin_NotImplemented(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_NotImplemented) {
     const char* name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "<unknown built-in>";
     Error_Runtime("%s: not implemented", name);
 }

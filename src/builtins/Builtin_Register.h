@@ -13,7 +13,7 @@
 
 // The function of every name that has none yet: raises the runtime error "<name>: not
 // implemented" with the running built-in's name, and leaves the result as the call prepared it.
-void Builtin_NotImplemented(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(Builtin_NotImplemented);
 
 // Finds functions by name in a set of implementation lists.
 class BuiltinBinder {

@@ -5,6 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "resources/Path_Main.h"
 
 namespace {
@@ -14,19 +15,19 @@ CPath* PathArg(const RValue* args) {
     return Path_Data(ZOGetInt32(args, 0));
 }
 
-void F_PathName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathName) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) RValue_SetString(result, Path_GetName(ZOGetInt32(args, 0)));
 }
 
-void F_PathExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathExists) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = Path_Exists(ZOGetInt32(args, 0)) ? 1.0 : 0.0;
 }
 
 // A measure of a path: -1 (or `missing`) when the path does not exist.
 template <double (*Measure)(const CPath&), int Missing = -1>
-void F_PathMeasure(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathMeasure) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const CPath* path = PathArg(args);
@@ -49,7 +50,7 @@ double Number(const CPath& p) {
     return p.GetNumber();
 }
 
-void F_PathGetTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathGetTime) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const CPath* path = PathArg(args);
@@ -59,7 +60,7 @@ void F_PathGetTime(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 // A control point's field (argument 1 the point's index); -1 when the path does not exist.
 template <float PathPoint::*Field>
-void F_PathPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathPoint) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const CPath* path = PathArg(args);
@@ -68,37 +69,37 @@ void F_PathPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 // A position's field at fraction argument 1; -1 when the path does not exist.
 template <float PathPosition::*Field>
-void F_PathPosition(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathPosition) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const CPath* path = PathArg(args);
     result.real = path != nullptr ? path->GetPosition(ZOGetFloat(args, 1)).*Field : -1.0;
 }
 
-void F_PathSetKind(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathSetKind) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     if (CPath* path = PathArg(args)) path->SetKind(ZOGetInt32(args, 1));
 }
 
-void F_PathSetClosed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathSetClosed) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     if (CPath* path = PathArg(args)) path->SetClosed(ZOGetBool(args, 1));
 }
 
-void F_PathSetPrecision(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathSetPrecision) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     if (CPath* path = PathArg(args)) path->SetPrecision(ZOGetInt32(args, 1));
 }
 
-void F_PathAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PathAdd) {
     RValue_SetReal(result, Path_Add());
 }
 
 // A missing path gives -1 (the id no path can have), not 0, which names the first path.
-void F_PathDuplicate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathDuplicate) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -110,13 +111,13 @@ void F_PathDuplicate(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     result.real = Path_Duplicate(id);
 }
 
-void F_PathAssign(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathAssign) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     if (!Path_Assign(ZOGetInt32(args, 0), ZOGetInt32(args, 1))) Error_ReportRuntime("Error assigning a path.", false);
 }
 
-void F_PathAppend(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathAppend) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     CPath* target = Path_Data(ZOGetInt32(args, 0));
@@ -130,7 +131,7 @@ void F_PathAppend(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     }
 }
 
-void F_PathDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathDelete) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -141,7 +142,7 @@ void F_PathDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     result.real = Path_Delete(id) ? 1.0 : 0.0;
 }
 
-void F_PathAddPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathAddPoint) {
     RValue_SetReal(result, 0.0);
     if (argc < 4) return;
     if (CPath* path = PathArg(args)) path->AddPoint(ZOGetFloat(args, 1), ZOGetFloat(args, 2), ZOGetFloat(args, 3));
@@ -149,7 +150,7 @@ void F_PathAddPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // path_insert_point and path_change_point: (path, n, x, y, speed).
 template <void (CPath::*Edit)(int32_t, float, float, float)>
-void F_PathEditPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathEditPoint) {
     RValue_SetReal(result, 0.0);
     if (argc < 5) return;
     if (CPath* path = PathArg(args)) {
@@ -157,7 +158,7 @@ void F_PathEditPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     }
 }
 
-void F_PathDeletePoint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathDeletePoint) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     if (CPath* path = PathArg(args)) path->DeletePoint(ZOGetInt32(args, 1));
@@ -165,13 +166,13 @@ void F_PathDeletePoint(RValue& result, CInstance*, CInstance*, int argc, RValue*
 
 // path_clear_points, path_reverse, path_mirror, path_flip.
 template <void (CPath::*Change)()>
-void F_PathChange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathChange) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     if (CPath* path = PathArg(args)) (path->*Change)();
 }
 
-void F_PathRotate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathRotate) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     if (CPath* path = PathArg(args)) path->Rotate(ZOGetFloat(args, 1));
@@ -179,7 +180,7 @@ void F_PathRotate(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 // path_rescale and path_shift: (path, a, b).
 template <void (CPath::*Transform)(float, float)>
-void F_PathTransform(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PathTransform) {
     RValue_SetReal(result, 0.0);
     if (argc < 3) return;
     if (CPath* path = PathArg(args)) (path->*Transform)(ZOGetFloat(args, 1), ZOGetFloat(args, 2));

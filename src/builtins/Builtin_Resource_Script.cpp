@@ -5,6 +5,7 @@
 #include "core/Constant_Table.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Script_Table.h"
 
 #include <cstring>
@@ -13,17 +14,17 @@ namespace {
 
 constexpr int SCRIPT_EXECUTE_MAX_ARGUMENTS = 16;
 
-void F_ScriptName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ScriptName) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) RValue_SetString(result, Script_Name(ZOGetInt32(args, 0)));
 }
 
-void F_ScriptExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ScriptExists) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = Script_Exists(ZOGetInt32(args, 0)) ? 1.0 : 0.0;
 }
 
-void F_ScriptGetText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ScriptGetText) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const CScript* script = Script_Data(ZOGetInt32(args, 0));
@@ -32,7 +33,7 @@ void F_ScriptGetText(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 // Runs script argument 0 with the arguments after it (at most 15). A call without a script
 // index names no script.
-void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ScriptExecute) {
     RValue_SetReal(result, 0.0);
     const int32_t index = argc >= 1 ? ZOGetInt32(args, 0) : -1;
     if (!Script_Exists(index)) {
@@ -50,7 +51,7 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc
     result = local;
 }
 
-void F_AssetGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AssetGetIndex) {
     RValue_SetReal(result, -1.0);
     if (argc >= 1) Code_Constant_Find(ZOGetString(args, 0), result);
 }
@@ -66,7 +67,7 @@ constexpr AssetType kAssetTypes[] = {
     {AssetKind::Script, 6},     {AssetKind::Room, 3},   {AssetKind::Shader, 10},
 };
 
-void F_AssetGetType(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AssetGetType) {
     RValue_SetReal(result, -1.0);
     if (argc < 1) return;
     const char* name = ZOGetString(args, 0);

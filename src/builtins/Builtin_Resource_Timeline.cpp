@@ -5,6 +5,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "world/Timeline_Table.h"
 
 namespace {
@@ -13,21 +14,21 @@ CTimeLine* TimelineArg(const RValue* args) {
     return TimeLine_Data(ZOGetInt32(args, 0));
 }
 
-void F_TimelineName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineName) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) RValue_SetString(result, TimeLine_GetName(ZOGetInt32(args, 0)));
 }
 
-void F_TimelineExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineExists) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = TimeLine_Exists(ZOGetInt32(args, 0)) ? 1.0 : 0.0;
 }
 
-void F_TimelineAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TimelineAdd) {
     RValue_SetReal(result, TimeLine_Add());
 }
 
-void F_TimelineDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineDelete) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -38,25 +39,25 @@ void F_TimelineDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     result.real = TimeLine_Delete(id) ? 1.0 : 0.0;
 }
 
-void F_TimelineMomentClear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineMomentClear) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     if (CTimeLine* timeline = TimelineArg(args)) timeline->DeleteMoment(ZOGetInt32(args, 1));
 }
 
-void F_TimelineClear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineClear) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     if (CTimeLine* timeline = TimelineArg(args)) timeline->Clear();
 }
 
-void F_TimelineMomentAdd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TimelineMomentAdd) {
     RValue_SetReal(result, 0.0);
     g_DebugConsole->Output("timeline_moment_add :: deprecated function\n");
 }
 
 // A new moment at its sorted place, or the existing moment at that time gets the script.
-void F_TimelineMomentAddScript(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineMomentAddScript) {
     RValue_SetReal(result, 0.0);
     if (argc < 3) return;
     CTimeLine* timeline = TimelineArg(args);
@@ -69,14 +70,14 @@ void F_TimelineMomentAddScript(RValue& result, CInstance*, CInstance*, int argc,
     }
 }
 
-void F_TimelineSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineSize) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const CTimeLine* timeline = TimelineArg(args);
     result.real = timeline != nullptr ? timeline->GetMomentCount() : -1.0;
 }
 
-void F_TimelineMaxMoment(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TimelineMaxMoment) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
     const CTimeLine* timeline = TimelineArg(args);

@@ -4,6 +4,7 @@
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_World_Args.h"
 
+#include "core/Function_Table.h"
 #include "world/Event_Dispatch.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Commands.h"
@@ -14,51 +15,51 @@ namespace {
 
 constexpr int32_t DEBUG_TAG_KIND = 2;
 
-void F_RoomGoto(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_RoomGoto) {
     if (argc >= 1) Command_RoomGoto(ZOGetInt32(args, 0));
 }
 
-void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_RoomGotoPrevious) {
     Command_RoomGotoPrevious();
 }
-void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_RoomGotoNext) {
     Command_RoomGotoNext();
 }
-void F_RoomRestart(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_RoomRestart) {
     Command_RoomRestart();
 }
 
 template <int32_t (*Neighbour)(int32_t)>
-void F_RoomNeighbour(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_RoomNeighbour) {
     RValue_SetReal(result, -1.0);
     if (argc >= 1) result.real = Neighbour(ZOGetInt32(args, 0));
 }
 
-void F_GameEnd(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GameEnd) {
     Direct_game_end();
 }
-void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GameRestart) {
     Direct_game_restart();
 }
 
-void F_GameSave(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GameSave) {
     if (argc >= 1) GameSave_File(ZOGetString(args, 0));
 }
 
-void F_GameLoad(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GameLoad) {
     if (argc >= 1) GameLoad_File(ZOGetString(args, 0));
 }
 
-void F_GameSaveBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GameSaveBuffer) {
     if (argc >= 1) GameSave_Buffer(ZOGetInt32(args, 0));
 }
 
-void F_GameLoadBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GameLoadBuffer) {
     if (argc >= 1) GameLoad_QueueBuffer(ZOGetInt32(args, 0));
 }
 
 // Transitions do not exist: both answer -1 whatever they are given.
-void F_TransitionStandIn(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TransitionStandIn) {
     RValue_SetReal(result, -1.0);
 }
 

@@ -4,6 +4,7 @@
 #include "builtins/Builtin_Draw_Args.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -37,11 +38,11 @@ void ShaderBuiltin_Prepare() {
     if (Shader_Changed()) Shader_Apply();
 }
 
-void F_ShaderSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderSet) {
     Shader_SetById(DrawArgs(argc, args).Int(0));
 }
 
-void F_ShaderReset(RValue&, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_ShaderReset) {
     if (argc != 0) {
         ShaderBuiltin_Report("shader_set: Illegal argument count");
         return;
@@ -49,18 +50,18 @@ void F_ShaderReset(RValue&, CInstance*, CInstance*, int argc, RValue*) {
     Shader_ResetCurrent();
 }
 
-void F_ShaderCurrent(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ShaderCurrent) {
     const SShader* wanted = Shader_Wanted();
     RValue_SetReal(result, wanted ? double(wanted->index) : -1.0);
 }
 
-void F_ShaderGetUniform(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderGetUniform) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, -1.0);
     if (const SShader* shader = ShaderBuiltin_Record(a)) RValue_SetReal(result, Shader_FindUniform(shader, a.Text(1)));
 }
 
-void F_ShaderGetSamplerIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderGetSamplerIndex) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, -1.0);
     if (const SShader* shader = ShaderBuiltin_Record(a)) RValue_SetReal(result, Shader_FindSampler(shader, a.Text(1)));
@@ -78,12 +79,12 @@ void ShaderBuiltin_SetValues(int argc, RValue* args, Read read, Set set) {
     set(a.Int(0), count > 4 ? 4 : count, values);
 }
 
-void F_ShaderSetUniformI(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderSetUniformI) {
     ShaderBuiltin_SetValues<int32_t>(
         argc, args, [](const DrawArgs& a, int i) { return a.Int(i); }, Shader_SetUniformI);
 }
 
-void F_ShaderSetUniformF(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderSetUniformF) {
     ShaderBuiltin_SetValues<float>(
         argc, args, [](const DrawArgs& a, int i) { return a.Float(i); }, Shader_SetUniformF);
 }
@@ -111,7 +112,7 @@ std::vector<Value> ShaderBuiltin_FirstRow(const RValue& array, Convert convert) 
     return values;
 }
 
-void F_ShaderSetUniformIArray(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderSetUniformIArray) {
     const DrawArgs a(argc, args);
     const RValue* array = nullptr;
     if (!ShaderBuiltin_ArrayArgument(a, &array)) return;
@@ -124,7 +125,7 @@ void F_ShaderSetUniformIArray(RValue&, CInstance*, CInstance*, int argc, RValue*
     Shader_SetUniformIArray(a.Int(0), values);
 }
 
-void F_ShaderSetUniformFArray(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderSetUniformFArray) {
     const DrawArgs a(argc, args);
     const RValue* array = nullptr;
     if (!ShaderBuiltin_ArrayArgument(a, &array)) return;
@@ -137,7 +138,7 @@ void F_ShaderSetUniformFArray(RValue&, CInstance*, CInstance*, int argc, RValue*
     Shader_SetUniformFArray(a.Int(0), values);
 }
 
-void F_ShaderSetUniformMatrix(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderSetUniformMatrix) {
     const DrawArgs a(argc, args);
     ShaderBuiltin_Prepare();
     float world[16];
@@ -145,7 +146,7 @@ void F_ShaderSetUniformMatrix(RValue&, CInstance*, CInstance*, int argc, RValue*
     Shader_SetUniformMatrix(a.Int(0), 1, world);
 }
 
-void F_ShaderSetUniformMatrixArray(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderSetUniformMatrixArray) {
     const DrawArgs a(argc, args);
     const RValue* array = nullptr;
     if (!ShaderBuiltin_ArrayArgument(a, &array)) return;
@@ -159,13 +160,13 @@ void F_ShaderSetUniformMatrixArray(RValue&, CInstance*, CInstance*, int argc, RV
     Shader_SetUniformMatrix(a.Int(0), int32_t(values.size() / 16), values.data());
 }
 
-void F_ShaderIsCompiled(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderIsCompiled) {
     RValue_SetReal(result, 0.0);
     if (const SShader* shader = ShaderBuiltin_Record(DrawArgs(argc, args)))
         RValue_SetReal(result, shader->failed ? 0.0 : 1.0);
 }
 
-void F_ShadersAreSupported(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ShadersAreSupported) {
     RValue_SetReal(result, GR_ShadersSupported() ? 1.0 : 0.0);
 }
 
@@ -186,7 +187,7 @@ STexture* ShaderBuiltin_StageTexture(int64_t value, bool* known) {
     return nullptr;
 }
 
-void F_TextureSetStage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureSetStage) {
     const DrawArgs a(argc, args);
     GR_Batch_Flush();
     bool known = false;
@@ -202,11 +203,11 @@ void ShaderBuiltin_Texel(RValue& result, int argc, RValue* args, bool width) {
     RValue_SetReal(result, entry ? (width ? entry->texel_width : entry->texel_height) : 1.0);
 }
 
-void F_TextureGetTexelWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureGetTexelWidth) {
     ShaderBuiltin_Texel(result, argc, args, true);
 }
 
-void F_TextureGetTexelHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureGetTexelHeight) {
     ShaderBuiltin_Texel(result, argc, args, false);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "platform/Platform_Hooks.h"
 
 namespace {
@@ -21,7 +22,7 @@ int Splash_ShowText(const char*, int32_t) {
     return 1;
 }
 
-void F_SplashSetCaption(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashSetCaption) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
     const char* text = ZOGetString(args, 0);
@@ -31,24 +32,24 @@ void F_SplashSetCaption(RValue& result, CInstance*, CInstance*, int argc, RValue
 
 // The flag setters differ only in the field they set.
 template <bool SplashSettings::*Field>
-void F_SplashSetFlag(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashSetFlag) {
     RValue_SetReal(result, 0);
     if (argc >= 1) s_splash.*Field = ZOGetBool(args, 0);
 }
 
-void F_SplashSetSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashSetSize) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     s_splash.width = ZOGetInt32(args, 0);
     s_splash.height = ZOGetInt32(args, 1);
 }
 
-void F_SplashSetColor(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashSetColor) {
     RValue_SetReal(result, 0);
     if (argc >= 1) s_splash.colour = ZOGetUint32(args, 0);
 }
 
-void F_SplashSetScale(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashSetScale) {
     RValue_SetReal(result, 0);
     if (argc >= 1) s_splash.scale = ZOGetReal(args, 0);
 }
@@ -63,19 +64,19 @@ constexpr const char kVideoMissing[] = "Video file not found (or name too long).
 constexpr const char kImageMissing[] = "Image file not found.";
 constexpr const char kTextMissing[] = "Text file not found.";
 
-void F_SplashShowVideo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashShowVideo) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     Finish(Splash_PlayVideo(ZOGetString(args, 0), ZOGetBool(args, 1)), kVideoMissing);
 }
 
-void F_SplashShowImage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashShowImage) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     Finish(Splash_ShowImage(ZOGetString(args, 0), ZOGetInt32(args, 1)), kImageMissing);
 }
 
-void F_SplashShowText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SplashShowText) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     Finish(Splash_ShowText(ZOGetString(args, 0), ZOGetInt32(args, 1)), kTextMissing);
@@ -86,20 +87,20 @@ void SetFullScreen(bool fullScreen) {
     s_splash.main = !fullScreen;
 }
 
-void F_ShowImage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowImage) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     SetFullScreen(ZOGetBool(args, 1));
     Finish(Splash_ShowImage(ZOGetString(args, 0), ZOGetInt32(args, 2)), kImageMissing);
 }
 
-void F_ShowVideo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowVideo) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     Finish(Splash_ShowVideo(ZOGetString(args, 0), ZOGetBool(args, 1), ZOGetBool(args, 2)) ? 1 : 0, kVideoMissing);
 }
 
-void F_ShowText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowText) {
     RValue_SetReal(result, 0);
     if (argc < 4) return;
     SetFullScreen(ZOGetBool(args, 1));

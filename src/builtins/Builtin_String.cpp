@@ -10,6 +10,7 @@
 #include "builtins/Builtin_Math.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/String_Support.h"
 #include "core/Support_Utf8.h"
@@ -25,7 +26,7 @@ namespace {
 // text it prints stays bounded whatever the arguments.
 constexpr int kMaxFormatField = 65535;
 
-void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_String) {
     if (argc < 1) return;
     RValue_ToString(result, args[0]);
 }
@@ -33,7 +34,7 @@ void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 // A string value comes back unchanged. A number is printed fixed-point with the field width
 // total + decimals (not total) and `decimals` digits after the point; the text is as long as
 // it needs to be. A negative width aligns left; a negative precision counts as 0.
-void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringFormat) {
     if (argc < 3) return;
     if (args[0].kind == VALUE_STRING) {
         RValue_Assign(result, args[0]);
@@ -52,7 +53,7 @@ void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // One character: below 0 one byte (code & 0x7F), 0 the empty string, else UTF-8 (codes from
 // 0x800 take three bytes from their low 16 bits).
-void F_Chr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Chr) {
     if (argc < 1) return;
     const int32_t code = ZOGetInt32(args, 0);
     char bytes[4] = {};
@@ -66,29 +67,29 @@ void F_Chr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 // One byte, the low 8 bits of the code, not UTF-8 encoded.
-void F_AnsiChar(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AnsiChar) {
     if (argc < 1) return;
     const char bytes[2] = {static_cast<char>(ZOGetInt32(args, 0) & 0xFF), '\0'};
     RValue_SetString(result, bytes);
 }
 
-void F_Ord(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Ord) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = UTF8_Decode(String_Arg(args, 0));
 }
 
-void F_StringLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringLength) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = UTF8_Length(String_Arg(args, 0));
 }
 
-void F_StringByteLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringByteLength) {
     RValue_SetReal(result, 0.0);
     if (argc >= 1) result.real = static_cast<double>(std::strlen(String_Arg(args, 0)));
 }
 
 // Character position (1-based) of the first occurrence; 0 when absent or either is empty.
-void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringPos) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const char* part = String_Arg(args, 0);
@@ -108,7 +109,7 @@ const char* CharacterAt(const RValue* args) {
     return String_Skip(String_Arg(args, 0), std::max<int64_t>(position, 1) - 1);
 }
 
-void F_StringCharAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringCharAt) {
     if (argc < 2) return;
     const char* start = CharacterAt(args);
     const char* end = start;
@@ -116,14 +117,14 @@ void F_StringCharAt(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     String_SetResult(result, std::string(start, end));
 }
 
-void F_StringOrdAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringOrdAt) {
     RValue_SetReal(result, -1.0);
     if (argc < 2) return;
     const char* start = CharacterAt(args);
     if (*start != '\0') result.real = UTF8_Decode(start);
 }
 
-void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringByteAt) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const char* text = String_Arg(args, 0);
@@ -132,7 +133,7 @@ void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // Occurrences of the part, overlapping ones included: each search resumes one character
 // after the start of the last match. An empty part matches at every character.
-void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringCount) {
     RValue_SetReal(result, 0.0);
     if (argc < 2) return;
     const char* part = String_Arg(args, 0);

@@ -6,6 +6,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Support_Utf8.h"
 #include "core/Value_Text.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 // Up to count characters from the index (below 1 counts as 1; a negative count as 0).
-void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringCopy) {
     if (argc < 3) return;
     const char* text = String_Arg(args, 0);
     const int64_t index = ZOGetInt32(args, 1);
@@ -31,7 +32,7 @@ void F_StringCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 // Removes count characters from the index; an index outside 1..length or a count of 0 or
 // less leaves the text as it is. The characters after the removed ones are re-encoded.
-void F_StringDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringDelete) {
     if (argc < 3) return;
     const char* text = String_Arg(args, 0);
     const int64_t index = ZOGetInt32(args, 1);
@@ -49,7 +50,7 @@ void F_StringDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 // The substring inserted before the character at the index (clamped to the text).
-void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringInsert) {
     if (argc < 3) return;
     const char* part = String_Arg(args, 0);
     const char* text = String_Arg(args, 1);
@@ -66,7 +67,7 @@ void F_StringInsert(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 // The first occurrence (one) or every occurrence, left to right, without overlaps; the new
 // text is never searched again. An empty text gives "", an empty part the text unchanged.
 template <bool All>
-void F_StringReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringReplace) {
     if (argc < 3) return;
     const char* text = String_Arg(args, 0);
     const char* part = String_Arg(args, 1);
@@ -91,7 +92,7 @@ void F_StringReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 // Case mapping in the user's locale, as the platform's wide-character functions give it.
 // The locale is this call's own (not the process's), so nothing else sees it change.
 template <bool Upper>
-void F_StringCase(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringCase) {
     if (argc < 1) return;
     const char* text = String_Arg(args, 0);
     locale_t locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
@@ -112,7 +113,7 @@ void F_StringCase(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 // The text count times; empty for a count of 0 or less. A result beyond what a string can
 // hold (2^31 - 1 bytes) is reported and gives the empty string.
-void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringRepeat) {
     if (argc < 2) return;
     const char* text = String_Arg(args, 0);
     const int64_t count = ZOGetInt32(args, 1);
@@ -144,7 +145,7 @@ bool IsLetterOrDigit(uint16_t c) {
 
 // Keeps the characters the test accepts (all ASCII), as single bytes.
 template <bool (*Keep)(uint16_t)>
-void F_StringFilter(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringFilter) {
     if (argc < 1) return;
     std::string out;
     for (const char* p = String_Arg(args, 0); *p != '\0';) {
@@ -156,7 +157,7 @@ void F_StringFilter(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // Every '#' not directly after a backslash becomes CR LF; the backslash stays. A value that
 // is not a string is turned into its text form first.
-void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringHashToNewline) {
     if (argc < 1) return;
     TextBuffer form;
     const char* text;
@@ -182,7 +183,7 @@ void F_StringHashToNewline(RValue& result, CInstance*, CInstance*, int argc, RVa
 
 // A copy of the text with one byte replaced; a position outside 1..length is reported and
 // gives the copy unchanged.
-void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringSetByteAt) {
     if (argc < 3) return;
     std::string out = String_Arg(args, 0);
     const int64_t position = ZOGetInt32(args, 1);

@@ -1,18 +1,19 @@
 #include "builtins/Builtin_Stubs.h"
 
 #include "core/Console_Output.h"
+#include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 
 namespace {
 
 // push_local_notification: 0 and the line; its arguments are not read.
-void F_PushLocalNotification(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PushLocalNotification) {
     RValue_SetReal(result, 0);
     g_DebugConsole->Output("Push notification functionality not supported on this platform\n");
 }
 
 // The notification getters and the cancel: -1, their argument not read.
-void F_PushNone(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PushNone) {
     RValue_SetReal(result, -1);
 }
 
@@ -61,7 +62,7 @@ const BuiltinImpl kWin8Builtins[] = {
 
 } // namespace
 
-void Builtin_Windows8Stub(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_Windows8Stub) {
     RValue_SetReal(result, 0);
     g_DebugConsole->Output("Windows8 functionality not supported\n");
 }

@@ -9,4 +9,4 @@ BuiltinImplList Win8_Builtins();
 BuiltinImplList Push_Builtins();
 
 // The one function of every Windows 8 name: the number 0 and one line on the debug console.
-void Builtin_Windows8Stub(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(Builtin_Windows8Stub);

@@ -8,6 +8,7 @@
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_Draw_Args.h"
 
+#include "core/Function_Table.h"
 #include "core/String_Support.h"
 #include "core/Value_Text.h"
 #include "gfx/GR_Text.h"
@@ -30,19 +31,19 @@ private:
     TextBuffer m_buffer{};
 };
 
-void F_DrawSetFont(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSetFont) {
     Direct_draw_set_font(DrawArgs(argc, args).Int(0));
 }
-void F_DrawSetHAlign(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSetHAlign) {
     Direct_draw_set_halign(DrawArgs(argc, args).Int(0));
 }
-void F_DrawSetVAlign(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSetVAlign) {
     Direct_draw_set_valign(DrawArgs(argc, args).Int(0));
 }
 
 // string_width(_ext) and string_height(_ext): separation and width limit -1 unless given.
 template <bool Height, bool Ext>
-void F_StringMeasure(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_StringMeasure) {
     const DrawArgs a(argc, args);
     const char* text = a.Text(0);
     const int32_t separation = Ext ? a.Int(1) : -1;
@@ -53,7 +54,7 @@ void F_StringMeasure(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 // The draw_text family: x, y, the value, then separation and width limit (ext), x scale, y
 // scale and angle (transformed), four colours and an alpha (colour).
 template <bool Ext, bool Transformed, bool Colour>
-void F_DrawText(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawText) {
     const DrawArgs a(argc, args);
     const DrawnText text(a.Value(2));
     int index = 3;

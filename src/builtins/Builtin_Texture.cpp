@@ -7,6 +7,7 @@
 #include "builtins/Builtin_Draw_Args.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_GPUState.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_TPage.h"
@@ -85,7 +86,7 @@ CSprite* TextureSprite(RValue& result, const DrawArgs& a, const char* vectorMess
     return nullptr;
 }
 
-void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SpriteGetTexture) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = TextureSprite(result, a, "sprite_get_texture: not supported for vector sprites",
@@ -98,7 +99,7 @@ void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance*, int argc, R
     SetTextureValue(result, FrameTextureValue(sprite->GetTexture(SubImage(a, self))));
 }
 
-void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SpriteGetUVs) {
     const DrawArgs a(argc, args);
     RValue_SetReal(result, 0.0);
     CSprite* sprite = TextureSprite(result, a, "sprite_get_uvs: not supported for vector sprites",
@@ -120,12 +121,12 @@ CBackground* TextureBackground(RValue& result, const DrawArgs& a) {
     return background;
 }
 
-void F_BackgroundGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BackgroundGetTexture) {
     if (CBackground* background = TextureBackground(result, DrawArgs(argc, args)))
         SetTextureValue(result, background->GetTexture());
 }
 
-void F_BackgroundGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BackgroundGetUVs) {
     if (CBackground* background = TextureBackground(result, DrawArgs(argc, args)))
         SetValueUVs(result, background->GetTexture(), 8);
 }
@@ -137,15 +138,15 @@ CFontVT* TextureFont(RValue& result, const DrawArgs& a) {
     return font;
 }
 
-void F_FontGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FontGetTexture) {
     if (CFontVT* font = TextureFont(result, DrawArgs(argc, args))) SetTextureValue(result, font->GetTexture());
 }
 
-void F_FontGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FontGetUVs) {
     if (CFontVT* font = TextureFont(result, DrawArgs(argc, args))) SetValueUVs(result, font->GetTexture(), 4);
 }
 
-void F_TextureGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureGetUVs) {
     SetValueUVs(result, DrawArgs(argc, args).Texture(0), 8);
 }
 
@@ -155,45 +156,45 @@ int32_t ValidTextureId(int64_t value) {
     return resolved.kind == TextureValueKind::Texture ? resolved.texture : -1;
 }
 
-void F_TextureExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureExists) {
     RValue_SetReal(result, ValidTextureId(DrawArgs(argc, args).Texture(0)) >= 0 ? 1.0 : 0.0);
 }
 
-void F_TextureGetWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureGetWidth) {
     const int32_t id = ValidTextureId(DrawArgs(argc, args).Texture(0));
     RValue_SetReal(result, id >= 0 ? GR_Texture_GetWidth(id) : 1.0f);
 }
 
-void F_TextureGetHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureGetHeight) {
     const int32_t id = ValidTextureId(DrawArgs(argc, args).Texture(0));
     RValue_SetReal(result, id >= 0 ? GR_Texture_GetHeight(id) : 1.0f);
 }
 
-void F_TextureSetInterpolation(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureSetInterpolation) {
     GR_Texture_SetInterpolationAll(DrawArgs(argc, args).Bool(0));
 }
-void F_TextureSetInterpolationExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureSetInterpolationExt) {
     const DrawArgs a(argc, args);
     GR_Texture_SetInterpolationStage(a.Int(0), a.Bool(1));
 }
-void F_TextureSetRepeat(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureSetRepeat) {
     GR_Texture_SetRepeatAll(DrawArgs(argc, args).Bool(0));
 }
-void F_TextureSetRepeatExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureSetRepeatExt) {
     const DrawArgs a(argc, args);
     GR_Texture_SetRepeatStage(a.Int(0), a.Bool(1));
 }
-void F_TextureSetBlending(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureSetBlending) {
     GR_Texture_SetBlending(DrawArgs(argc, args).Bool(0));
 }
-void F_TexturePreload(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TexturePreload) {
     const int32_t id = ValidTextureId(DrawArgs(argc, args).Texture(0));
     if (id >= 0) GR_Texture_Preload(id);
 }
 // The device keeps no residency priorities: a valid id is accepted and nothing changes.
-void F_TextureSetPriority(RValue&, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN_ROUTINE(F_TextureSetPriority) {}
 
-void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TextureGlobalScale) {
     const int32_t scale = DrawArgs(argc, args).Int(0);
     if (scale <= 0 || (scale & (scale - 1)) != 0) {
         Error_Runtime("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
@@ -202,7 +203,7 @@ void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int argc, RValue* arg
     g_TextureOptions.scale = scale;
 }
 
-void F_ShaderEnableCornerId(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShaderEnableCornerId) {
     GR_SetCornerIds(DrawArgs(argc, args).Bool(0));
 }
 

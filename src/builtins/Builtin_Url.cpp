@@ -7,6 +7,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
 #include "platform/Platform_Hooks.h"
@@ -29,7 +30,7 @@ bool NamesAFile(const std::string& text) {
     return colon == std::string::npos || colon == 1;
 }
 
-void F_UrlOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_UrlOpen) {
     RValue_SetReal(result, 0);
     if (argc < 1) {
         Error_ReportRuntime("Illegal argument count", false);
@@ -59,7 +60,7 @@ void F_UrlOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, OpenURL(text.c_str()));
 }
 
-void F_UrlGetDomain(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_UrlGetDomain) {
     RValue_SetString(result, "localhost");
 }
 

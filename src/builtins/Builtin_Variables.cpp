@@ -9,6 +9,7 @@
 
 #include "builtins/Builtin_Arguments.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Object_Base.h"
 #include "core/Value_RValue.h"
 #include "core/Variable_Access.h"
@@ -110,7 +111,7 @@ CInstance* InstanceById(int32_t id) {
 // ---- global variables ------------------------------------------------------------------
 
 // variable_global_exists(name): bool.
-void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VariableGlobalExists) {
     RValue_Free(result);
     result = make_bool(false);
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
@@ -120,7 +121,7 @@ void F_VariableGlobalExists(RValue& result, CInstance*, CInstance*, int argc, RV
 
 // variable_global_get(name): a global built-in's value, a global variable's value, or
 // undefined (an instance built-in's name too).
-void F_VariableGlobalGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VariableGlobalGet) {
     if (!Builtin_ArgumentsGiven(argc, 1)) return;
     const char* name = ZOGetString(args, 0);
     RValue read = make_unset();
@@ -130,7 +131,7 @@ void F_VariableGlobalGet(RValue& result, CInstance*, CInstance*, int argc, RValu
 
 // variable_global_set(name, value): a global built-in through its setter (a read-only one
 // keeps its value), an instance built-in's name does nothing, any other name is stored.
-void F_VariableGlobalSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VariableGlobalSet) {
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     const char* name = ZOGetString(args, 0);
     ZOObjectBase* global = Variable_GlobalObject();
@@ -152,7 +153,7 @@ struct ExistsSearch {
 
 // variable_instance_exists(target, name): true when an instance the target selects (live and
 // active) has the variable.
-void F_VariableInstanceExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VariableInstanceExists) {
     RValue_Free(result);
     result = make_bool(false);
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
@@ -171,7 +172,7 @@ void F_VariableInstanceExists(RValue& result, CInstance* self, CInstance* other,
 }
 
 // variable_instance_get(id, name): the variable's value, or undefined.
-void F_VariableInstanceGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VariableInstanceGet) {
     if (!Builtin_ArgumentsGiven(argc, 2)) return;
     CInstance* instance = InstanceById(ZOGetInt32(args, 0));
     const char* name = ZOGetString(args, 1);
@@ -182,7 +183,7 @@ void F_VariableInstanceGet(RValue& result, CInstance*, CInstance*, int argc, RVa
 
 // variable_instance_set(id, name, value): a built-in through its setter, any other name stored
 // in the instance; a missing instance does nothing.
-void F_VariableInstanceSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VariableInstanceSet) {
     if (!Builtin_ArgumentsGiven(argc, 3)) return;
     CInstance* instance = InstanceById(ZOGetInt32(args, 0));
     const char* name = ZOGetString(args, 1);
@@ -214,7 +215,7 @@ void AppendName(RValue& array, int32_t& index, const char* name) {
 
 // variable_instance_get_names(id): an array of the names of the instance's set variables that
 // live outside its slot array: its variable list bucket by bucket, then its slot map.
-void F_VariableInstanceGetNames(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VariableInstanceGetNames) {
     RValue_Free(result);
     result = make_array();
     if (!Builtin_ArgumentsGiven(argc, 1)) return;

@@ -10,6 +10,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "ds/Buffer_Table.h"
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_TPage.h"
@@ -93,7 +94,7 @@ SUserVertexBuffer* WriteTarget(RValue& result, int argc, RValue* args, int32_t e
 }
 
 template <int Index>
-void F_WriteChecked(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_WriteChecked) {
     const Writer& writer = kWriters[Index];
     SUserVertexBuffer* buffer = WriteTarget(result, argc, args, writer.argc);
     if (!buffer) return;
@@ -119,7 +120,7 @@ void F_WriteChecked(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 template <int Index>
-void F_WriteUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_WriteUnchecked) {
     const Writer& writer = kWriters[Index];
     // No messages, but no write either where there is no buffer being written or too few values.
     if (argc < writer.argc) return;
@@ -133,7 +134,7 @@ void F_WriteUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 constexpr uint32_t kDefaultBufferBytes = 32768;
 constexpr uint32_t kSmallestBufferBytes = 256;
 
-void F_CreateBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_CreateBuffer) {
     if (argc != 0) {
         Error_Runtime("vertex_create_buffer: Illegal argument count");
         RValue_SetReal(result, -1.0);
@@ -142,14 +143,14 @@ void F_CreateBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
     RValue_SetReal(result, VertexBuffer_Create(kDefaultBufferBytes));
 }
 
-void F_CreateBufferExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CreateBufferExt) {
     uint32_t bytes = argc > 0 ? ZOGetUint32(args, 0) : 0;
     int32_t id = VertexBuffer_Create(std::max(bytes, kSmallestBufferBytes));
     if (id < 0) Error_Runtime("vertex_create_buffer_ext: could not create vertex buffer");
     RValue_SetReal(result, id);
 }
 
-void F_DeleteBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeleteBuffer) {
     RValue_SetReal(result, -1.0);
     if (argc != 1) {
         Error_Runtime("vertex_delete_buffer: Illegal argument count");
@@ -159,7 +160,7 @@ void F_DeleteBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         Error_Runtime("vertex_delete_buffer: Invalid vertex buffer specified");
 }
 
-void F_Begin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Begin) {
     RValue_SetReal(result, 0.0);
     if (argc != 2) {
         Error_Runtime("vertex_begin: Illegal argument count");
@@ -178,7 +179,7 @@ void F_Begin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     VertexBuffer_Begin(buffer, *format);
 }
 
-void F_VertexEnd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_VertexEnd) {
     RValue_SetReal(result, 0.0);
     if (argc != 1) {
         Error_Runtime("vertex_end: Illegal argument count");
@@ -209,7 +210,7 @@ void Submit(SUserVertexBuffer* buffer, int32_t kind, STexture* texture) {
     if (!VertexBuffer_Submit(buffer, kind, texture)) Error_Runtime("vertex_submit: vertex format invalid");
 }
 
-void F_SubmitChecked(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SubmitChecked) {
     RValue_SetReal(result, -1.0);
     if (argc != 3) {
         Error_Runtime("vertex_submit: Illegal argument count");
@@ -234,7 +235,7 @@ void F_SubmitChecked(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     if (TextureOf(args, 2, &texture)) Submit(buffer, kind, texture);
 }
 
-void F_SubmitUnchecked(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SubmitUnchecked) {
     RValue_SetReal(result, -1.0);
     if (argc < 3) return;
     SUserVertexBuffer* buffer = VertexBuffer_Get(ZOGetInt32(args, 0));
@@ -244,7 +245,7 @@ void F_SubmitUnchecked(RValue& result, CInstance*, CInstance*, int argc, RValue*
     if (TextureOf(args, 2, &texture)) Submit(buffer, kind, texture);
 }
 
-void F_FreezeChecked(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FreezeChecked) {
     RValue_SetReal(result, -1.0);
     if (argc != 1) {
         Error_Runtime("vertex_freeze: Illegal argument count");
@@ -262,14 +263,14 @@ void F_FreezeChecked(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     VertexBuffer_Freeze(buffer);
 }
 
-void F_FreezeUnchecked(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FreezeUnchecked) {
     RValue_SetReal(result, -1.0);
     if (argc < 1) return;
     SUserVertexBuffer* buffer = VertexBuffer_Get(ZOGetInt32(args, 0));
     if (buffer && !buffer->frozen && !buffer->Building()) VertexBuffer_Freeze(buffer);
 }
 
-void F_GetNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetNumber) {
     RValue_SetReal(result, 0.0);
     if (argc != 1) {
         Error_Runtime("vertex_get_number: Illegal argument count");
@@ -283,7 +284,7 @@ void F_GetNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     result.real = buffer->vertexCount;
 }
 
-void F_GetBufferSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetBufferSize) {
     SUserVertexBuffer* buffer = argc > 0 ? VertexBuffer_Get(ZOGetInt32(args, 0)) : nullptr;
     if (!buffer) {
         RValue_SetReal(result, -1.0);
@@ -340,11 +341,11 @@ void CreateFromBuffer(RValue& result, int argc, RValue* args, bool ext) {
     result.real = id;
 }
 
-void F_CreateFromBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CreateFromBuffer) {
     CreateFromBuffer(result, argc, args, false);
 }
 
-void F_CreateFromBufferExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CreateFromBufferExt) {
     CreateFromBuffer(result, argc, args, true);
 }
 

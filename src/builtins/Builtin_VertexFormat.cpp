@@ -5,6 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_VertexFormat.h"
 
 #include <string>
@@ -15,7 +16,7 @@ void VertexFormatReport(const std::string& message) {
     Error_ReportRuntime(message.c_str(), false);
 }
 
-void F_FormatBegin(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_FormatBegin) {
     RValue_SetReal(result, -1.0);
     if (argc != 0) {
         VertexFormatReport("vertex_format_begin(): Illegal argument count");
@@ -55,11 +56,11 @@ constexpr NamedAdder kAdders[] = {
 };
 
 template <int Index>
-void F_FormatAdd(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FormatAdd) {
     AddElement(kAdders[Index].name, kAdders[Index].type, kAdders[Index].usage);
 }
 
-void F_FormatAddCustom(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FormatAddCustom) {
     int32_t type = argc > 0 ? ZOGetInt32(args, 0) : 0;
     int32_t usage = argc > 1 ? ZOGetInt32(args, 1) : 0;
     if (type < kVertexFloat1 || type > kVertexUByte4) {
@@ -73,7 +74,7 @@ void F_FormatAddCustom(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
     AddElement("vertex_format_add_custom", type, usage);
 }
 
-void F_FormatEnd(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FormatEnd) {
     if (!VertexFormat_IsBuilding()) {
         VertexFormatReport("vertex_format_end(): Can't end format, you haven't started one yet.");
         return;
@@ -81,7 +82,7 @@ void F_FormatEnd(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_SetReal(result, VertexFormat_End());
 }
 
-void F_FormatDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FormatDelete) {
     if (argc < 1) return;
     VertexFormat_Delete(int32_t(ZOGetUint32(args, 0)));
 }

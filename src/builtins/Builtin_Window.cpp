@@ -4,6 +4,7 @@
 #include "builtins/Builtin_Platform.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/GR_Display.h"
 #include "gfx/Window_Main.h"
 #include "platform/Platform_QueryWindow.h"
@@ -11,36 +12,36 @@
 namespace {
 
 // The system may refuse a raised priority; the result is 0 all the same.
-void F_SetProgramPriority(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetProgramPriority) {
     RValue_SetReal(result, 0);
     if (argc >= 1) Window_SetPriority(ZOGetInt32(args, 0));
 }
 
-void F_SetApplicationTitle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetApplicationTitle) {
     RValue_SetReal(result, 0);
     if (argc >= 1) Window_SetTitle(ZOGetString(args, 0));
 }
 
-void F_ClipboardHasText(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ClipboardHasText) {
     RValue_SetReal(result, Clipboard_HasText() ? 1 : 0);
 }
 
-void F_ClipboardGetText(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ClipboardGetText) {
     RValue_SetString(result, Clipboard_GetText().c_str());
 }
 
 // A value that is not a text does nothing.
-void F_ClipboardSetText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ClipboardSetText) {
     RValue_SetReal(result, 0);
     if (argc >= 1 && is_string(args[0])) Clipboard_SetText(RValue_GetText(args[0]));
 }
 
-void F_WindowHandle(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_WindowHandle) {
     RValue_Free(result);
     result = make_ptr(g_Window.window);
 }
 
-void F_WindowDevice(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_WindowDevice) {
     RValue_Free(result);
     result = make_ptr(g_Display.device);
 }

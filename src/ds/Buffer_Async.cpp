@@ -3,6 +3,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "ds/Async_Requests.h"
 #include "ds/Buffer_Object.h"
@@ -202,7 +203,7 @@ void BufferAsync_Reset() {
     S() = State();
 }
 
-void F_BUFFER_Async_Group_Begin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Async_Group_Begin) {
     RValue_SetReal(result, 0);
     if (!HaveArguments(argc, 1)) return;
     State& s = S();
@@ -221,7 +222,7 @@ void F_BUFFER_Async_Group_Begin(RValue& result, CInstance*, CInstance*, int argc
     s.group = name;
 }
 
-void F_BUFFER_Async_Group_Option(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Async_Group_Option) {
     RValue_SetReal(result, 0);
     if (!HaveArguments(argc, 2)) return;
     const char* option = ZOGetString(args, 0);
@@ -281,7 +282,7 @@ bool ReadAsyncFileArguments(RValue& result, int argc, RValue* args, bool save, A
 
 } // namespace
 
-void F_BUFFER_Save_Async(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Save_Async) {
     AsyncFileArguments call;
     if (!ReadAsyncFileArguments(result, argc, args, true, call)) return;
     FileEntry entry;
@@ -297,7 +298,7 @@ void F_BUFFER_Save_Async(RValue& result, CInstance*, CInstance*, int argc, RValu
     QueueEntry(result, std::move(entry), true);
 }
 
-void F_BUFFER_Load_Async(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Load_Async) {
     AsyncFileArguments call;
     if (!ReadAsyncFileArguments(result, argc, args, false, call)) return;
     FileEntry entry;
@@ -308,7 +309,7 @@ void F_BUFFER_Load_Async(RValue& result, CInstance*, CInstance*, int argc, RValu
     QueueEntry(result, std::move(entry), false);
 }
 
-void F_BUFFER_Async_Group_End(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_BUFFER_Async_Group_End) {
     RValue_SetReal(result, -1);
     State& s = S();
     if (!s.group) {

@@ -18,6 +18,7 @@
 // map (CreateDsMap) from the entries and raises the event with that map.
 #pragma once
 
+#include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 
 #include <mutex>
@@ -68,8 +69,8 @@ BufferAsyncOptions BufferAsync_Options();
 void BufferAsync_Reset();
 
 // The built-ins (registered with the other buffer built-ins).
-void F_BUFFER_Save_Async(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_BUFFER_Load_Async(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_BUFFER_Async_Group_Begin(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_BUFFER_Async_Group_End(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_BUFFER_Async_Group_Option(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(F_BUFFER_Save_Async);
+BUILTIN_ROUTINE(F_BUFFER_Load_Async);
+BUILTIN_ROUTINE(F_BUFFER_Async_Group_Begin);
+BUILTIN_ROUTINE(F_BUFFER_Async_Group_End);
+BUILTIN_ROUTINE(F_BUFFER_Async_Group_Option);

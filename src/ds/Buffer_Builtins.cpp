@@ -1,6 +1,7 @@
 #include "ds/Buffer_Builtins.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Builtins_Internal.h"
 #include "ds/Buffer_Graphics.h"
@@ -39,7 +40,7 @@ IBuffer* QuietBufferArg(const RValue* args, int index) {
     }
 }
 
-void F_BUFFER_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Create) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 3)) return;
     const int size = ZOGetInt32(args, 0);
@@ -56,7 +57,7 @@ void F_BUFFER_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     RValue_SetReal(result, Buffer_Create(size, kind, alignment));
 }
 
-void F_BUFFER_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Delete) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 1)) return;
     const int id = ZOGetInt32(args, 0);
@@ -69,7 +70,7 @@ void F_BUFFER_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     Buffer_Delete(id);
 }
 
-void F_BUFFER_Write(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Write) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 3)) return;
     const int id = ZOGetInt32(args, 0);
@@ -77,7 +78,7 @@ void F_BUFFER_Write(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     RValue_SetReal(result, Buffer_WriteValue(id, type, BufferArgument(args, 2)));
 }
 
-void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Read) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -90,7 +91,7 @@ void F_BUFFER_Read(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     }
 }
 
-void F_BUFFER_Peek(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Peek) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -102,7 +103,7 @@ void F_BUFFER_Peek(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     Buffer_SetResult(result, value);
 }
 
-void F_BUFFER_Poke(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Poke) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 4)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -112,7 +113,7 @@ void F_BUFFER_Poke(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     buffer->Poke(offset, type, BufferArgument(args, 3));
 }
 
-void F_BUFFER_Seek(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Seek) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -122,28 +123,28 @@ void F_BUFFER_Seek(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, buffer->Seek(base, offset));
 }
 
-void F_BUFFER_Tell(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Tell) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer != nullptr) RValue_SetReal(result, buffer->GetPosition());
 }
 
-void F_BUFFER_Get_Size(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Get_Size) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer != nullptr) RValue_SetReal(result, buffer->GetSize());
 }
 
-void F_BUFFER_Resize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Resize) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer != nullptr) buffer->Resize(ZOGetInt32(args, 1));
 }
 
-void F_BUFFER_Fill(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Fill) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -154,7 +155,7 @@ void F_BUFFER_Fill(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     buffer->Fill(offset, size, type, BufferArgument(args, 3), -1, true);
 }
 
-void F_BUFFER_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Copy) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* source = Buffer_Get(ZOGetInt32(args, 0));
@@ -175,14 +176,14 @@ void F_BUFFER_Copy(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 // buffer_save and buffer_save_ext: 0 when the file was written, -1 when it was not (a refused
 // name, a full disk), so that a failed save does not look like one that worked.
-void F_BUFFER_Save(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Save) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 2)) return;
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer != nullptr && !buffer->Save(ZOGetString(args, 1), 0, -1)) RValue_SetReal(result, -1);
 }
 
-void F_BUFFER_Save_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Save_Ext) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 4)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -193,7 +194,7 @@ void F_BUFFER_Save_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue*
     if (!buffer->Save(name, offset, size)) RValue_SetReal(result, -1);
 }
 
-void F_BUFFER_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Load) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     auto* buffer = new Buffer_Standard();
@@ -205,7 +206,7 @@ void F_BUFFER_Load(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, Buffer_Adopt(buffer));
 }
 
-void F_BUFFER_Load_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Load_Ext) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -214,7 +215,7 @@ void F_BUFFER_Load_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue*
     buffer->Load(name, 0, -1, ZOGetInt32(args, 2));
 }
 
-void F_BUFFER_Load_Partial(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Load_Partial) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -240,19 +241,19 @@ void RegionTextBuiltin(RValue& result, int argc, RValue* args, RegionText operat
     Buffer_SetResult(result, value);
 }
 
-void F_BUFFER_MD5(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_MD5) {
     RegionTextBuiltin(result, argc, args, &IBuffer::MD5);
 }
 
-void F_BUFFER_SHA1(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_SHA1) {
     RegionTextBuiltin(result, argc, args, &IBuffer::SHA1);
 }
 
-void F_BUFFER_Base64_Encode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Base64_Encode) {
     RegionTextBuiltin(result, argc, args, &IBuffer::Base64Encode);
 }
 
-void F_BUFFER_Base64_Decode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Base64_Decode) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     auto* buffer = new Buffer_Standard();
@@ -264,7 +265,7 @@ void F_BUFFER_Base64_Decode(RValue& result, CInstance*, CInstance*, int argc, RV
     RValue_SetReal(result, Buffer_Adopt(buffer));
 }
 
-void F_BUFFER_Base64_Decode_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Base64_Decode_Ext) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 3)) return;
     IBuffer* buffer = BufferArg(args, 0);
@@ -273,30 +274,30 @@ void F_BUFFER_Base64_Decode_Ext(RValue& result, CInstance*, CInstance*, int argc
     buffer->Base64Decode(text, ZOGetInt32(args, 2), -1);
 }
 
-void F_BUFFER_Sizeof(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Sizeof) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 1)) return;
     RValue_SetReal(result, Buffer_SizeOfType(ZOGetInt32(args, 0)));
 }
 
-void F_BUFFER_Exists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Exists) {
     RValue_Free(result);
     result = make_bool(Enough(argc, 1) && QuietBufferArg(args, 0) != nullptr);
 }
 
-void F_BUFFER_Get_Type(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Get_Type) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     if (IBuffer* buffer = QuietBufferArg(args, 0)) RValue_SetReal(result, buffer->GetType());
 }
 
-void F_BUFFER_Get_Alignment(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Get_Alignment) {
     RValue_SetReal(result, -1);
     if (!Enough(argc, 1)) return;
     if (IBuffer* buffer = QuietBufferArg(args, 0)) RValue_SetReal(result, buffer->GetAlignment());
 }
 
-void F_BUFFER_Get_Address(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Get_Address) {
     RValue_Free(result);
     result = make_ptr(nullptr);
     if (!Enough(argc, 1)) return;
@@ -306,7 +307,7 @@ void F_BUFFER_Get_Address(RValue& result, CInstance*, CInstance*, int argc, RVal
     if (buffer != nullptr) result = make_ptr(buffer->GetData());
 }
 
-void F_BUFFER_Get_Surface(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Get_Surface) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0, "Error in buffer_get_surface(): Illegal Buffer Index");
@@ -322,7 +323,7 @@ void F_BUFFER_Get_Surface(RValue& result, CInstance*, CInstance*, int argc, RVal
     buffer->GetSurface(surface, mode, offset, rowGap);
 }
 
-void F_BUFFER_Set_Surface(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Set_Surface) {
     RValue_SetReal(result, 0);
     if (!Enough(argc, 5)) return;
     IBuffer* buffer = BufferArg(args, 0, "Error in buffer_set_surface(): Illegal Buffer Index");

@@ -1,11 +1,12 @@
 // Shared by the files of the buffer built-ins.
 #pragma once
 
+#include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 
 class CInstance;
 
 // The vertex-buffer built-ins.
-void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_BUFFER_Copy_From_Vertex_Buffer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(F_BUFFER_Create_From_Vertex_Buffer);
+BUILTIN_ROUTINE(F_BUFFER_Create_From_Vertex_Buffer_Ext);
+BUILTIN_ROUTINE(F_BUFFER_Copy_From_Vertex_Buffer);

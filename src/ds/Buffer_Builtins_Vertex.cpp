@@ -5,6 +5,8 @@
 #include "ds/Buffer_Graphics.h"
 #include "ds/Buffer_Table.h"
 
+#include "core/Function_Table.h"
+
 #include <string>
 
 namespace {
@@ -95,7 +97,7 @@ int CreateFromVertices(const VertexSource& source, int kind, int alignment, int 
 }
 } // namespace
 
-void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Create_From_Vertex_Buffer) {
     RValue_SetReal(result, -1);
     if (argc < 3) return;
     VertexSource source{};
@@ -111,7 +113,7 @@ void F_BUFFER_Create_From_Vertex_Buffer(RValue& result, CInstance*, CInstance*, 
     RValue_SetReal(result, CreateFromVertices(source, kind, alignment, 0, source.buffer.vertexCount));
 }
 
-void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Create_From_Vertex_Buffer_Ext) {
     RValue_SetReal(result, -1);
     if (argc < 5) return;
     VertexSource source{};
@@ -129,7 +131,7 @@ void F_BUFFER_Create_From_Vertex_Buffer_Ext(RValue& result, CInstance*, CInstanc
     RValue_SetReal(result, CreateFromVertices(source, kind, alignment, start, count));
 }
 
-void F_BUFFER_Copy_From_Vertex_Buffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_BUFFER_Copy_From_Vertex_Buffer) {
     RValue_SetReal(result, 0);
     if (argc < 5) return;
     VertexSource source{};

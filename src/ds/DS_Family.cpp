@@ -1,6 +1,7 @@
 #include "ds/DS_Family.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "ds/DS_Core.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
@@ -15,7 +16,7 @@ namespace {
 
 // ds_set_precision (precision): the precision becomes the argument's absolute value; the
 // result is left as it is.
-void F_DsSetPrecision(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsSetPrecision) {
     if (argc < 1) return;
     DS_SetPrecision(ZOGetReal(args, 0));
 }
@@ -27,7 +28,7 @@ bool Holds(const DsTable<T>& table, int32_t id) {
 
 // ds_exists (id, kind): whether the table of that kind holds a structure under that id. An
 // unknown kind or id answers 0 without a report.
-void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsExists) {
     std::lock_guard<std::recursive_mutex> lock(DsMutex());
     RValue_SetReal(result, 1);
     bool exists = false;

@@ -3,6 +3,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "ds/DS_Grid.h"
 
 #include <iterator>
@@ -25,20 +26,20 @@ CDS_Grid* FindGrid(int32_t id) {
 
 // ---- life and shape ------------------------------------------------------------------------
 
-void F_DsGridCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridCreate) {
     if (!GridEnough(argc, 2)) return;
     const int32_t width = ZOGetInt32(args, 0);
     const int32_t height = ZOGetInt32(args, 1);
     RValue_SetReal(result, DS_GridCreate(width, height));
 }
 
-void F_DsGridDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridDestroy) {
     if (!GridEnough(argc, 1)) return;
     const int32_t id = ZOGetInt32(args, 0);
     if (FindGrid(id) != nullptr) DS_GridTable().Destroy(id);
 }
 
-void F_DsGridCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridCopy) {
     if (!GridEnough(argc, 2)) return;
     const int32_t targetId = ZOGetInt32(args, 0);
     const int32_t sourceId = ZOGetInt32(args, 1);
@@ -48,7 +49,7 @@ void F_DsGridCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (source != nullptr) target->Copy(*source);
 }
 
-void F_DsGridResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridResize) {
     if (!GridEnough(argc, 3)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t width = ZOGetInt32(args, 1);
@@ -62,33 +63,33 @@ void F_DsGridResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     grid->Resize(width, height);
 }
 
-void F_DsGridWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridWidth) {
     RValue_SetReal(result, 0);
     if (!GridEnough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) RValue_SetReal(result, grid->Width());
 }
 
-void F_DsGridHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridHeight) {
     RValue_SetReal(result, 0);
     if (!GridEnough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) RValue_SetReal(result, grid->Height());
 }
 
-void F_DsGridClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridClear) {
     if (!GridEnough(argc, 2)) return;
     CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) grid->Clear(args[1]);
 }
 
-void F_DsGridShuffle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridShuffle) {
     if (!GridEnough(argc, 1)) return;
     CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid != nullptr) grid->Shuffle();
 }
 
-void F_DsGridSort(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridSort) {
     if (!GridEnough(argc, 3)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t column = ZOGetInt32(args, 1);
@@ -97,7 +98,7 @@ void F_DsGridSort(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (grid != nullptr) grid->Sort(column, ascending ? 1 : -1);
 }
 
-void F_DsGridWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridWrite) {
     if (!GridEnough(argc, 1)) return;
     const CDS_Grid* grid = FindGrid(ZOGetInt32(args, 0));
     if (grid == nullptr) return;
@@ -109,7 +110,7 @@ void F_DsGridWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         RValue_SetString(result, "");
 }
 
-void F_DsGridRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridRead) {
     if (!GridEnough(argc, 2)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const char* text = ZOGetString(args, 1);
@@ -135,14 +136,14 @@ CDS_Grid* WritableCell(const RValue* args, int32_t* x, int32_t* y) {
     return grid;
 }
 
-void F_DsGridSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridSet) {
     if (!GridEnough(argc, 4)) return;
     int32_t x = 0, y = 0;
     CDS_Grid* grid = WritableCell(args, &x, &y);
     if (grid != nullptr) grid->SetCell(x, y, args[3]);
 }
 
-void F_DsGridSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridSetPre) {
     if (!GridEnough(argc, 4)) return;
     int32_t x = 0, y = 0;
     CDS_Grid* grid = WritableCell(args, &x, &y);
@@ -151,7 +152,7 @@ void F_DsGridSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     RValue_Assign(result, args[3]);
 }
 
-void F_DsGridSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridSetPost) {
     if (!GridEnough(argc, 4)) return;
     int32_t x = 0, y = 0;
     CDS_Grid* grid = WritableCell(args, &x, &y);
@@ -160,7 +161,7 @@ void F_DsGridSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     grid->SetCell(x, y, args[3]);
 }
 
-void F_DsGridGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridGet) {
     if (!GridEnough(argc, 3)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t x = ZOGetInt32(args, 1);
@@ -177,7 +178,7 @@ void F_DsGridGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 // The release forms skip the messages but still never address a cell outside a grid: a miss
 // stores nothing, and a read of it gives undefined.
-void F_DsGridSetUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridSetUnchecked) {
     if (!GridEnough(argc, 4)) return;
     CDS_Grid* grid = DS_GridTable().Get(ZOGetInt32(args, 0));
     const int32_t x = ZOGetInt32(args, 1);
@@ -185,7 +186,7 @@ void F_DsGridSetUnchecked(RValue&, CInstance*, CInstance*, int argc, RValue* arg
     if (grid != nullptr && grid->Contains(x, y)) grid->SetCell(x, y, args[3]);
 }
 
-void F_DsGridGetUnchecked(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridGetUnchecked) {
     if (!GridEnough(argc, 3)) return;
     const CDS_Grid* grid = DS_GridTable().Get(ZOGetInt32(args, 0));
     const int32_t x = ZOGetInt32(args, 1);
@@ -197,7 +198,7 @@ void F_DsGridGetUnchecked(RValue& result, CInstance*, CInstance*, int argc, RVal
 }
 
 template <int32_t Op>
-void F_DsGridApplyCell(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridApplyCell) {
     if (!GridEnough(argc, 4)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t x = ZOGetInt32(args, 1);
@@ -224,7 +225,7 @@ DiskArgs ReadDisk(const RValue* args) {
 }
 
 template <int32_t Op>
-void F_DsGridApplyRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridApplyRegion) {
     if (!GridEnough(argc, 6)) return;
     const RegionArgs a = ReadRegion(args);
     CDS_Grid* grid = FindGrid(a.id);
@@ -232,7 +233,7 @@ void F_DsGridApplyRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args
 }
 
 template <int32_t Op>
-void F_DsGridApplyDisk(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridApplyDisk) {
     if (!GridEnough(argc, 5)) return;
     const DiskArgs a = ReadDisk(args);
     CDS_Grid* grid = FindGrid(a.id);
@@ -240,7 +241,7 @@ void F_DsGridApplyDisk(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
 }
 
 template <int32_t Op>
-void F_DsGridApplyGridRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridApplyGridRegion) {
     if (!GridEnough(argc, 8)) return;
     const int32_t id = ZOGetInt32(args, 0);
     const int32_t sourceId = ZOGetInt32(args, 1);
@@ -263,7 +264,7 @@ using RegionSearch = void (CDS_Grid::*)(RValue&, int32_t, int32_t, int32_t, int3
 using DiskSearch = void (CDS_Grid::*)(RValue&, double, double, double, const RValue&) const;
 
 template <RegionRead Read>
-void F_DsGridRegionRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridRegionRead) {
     if (!GridEnough(argc, 5)) return;
     const RegionArgs a = ReadRegion(args);
     const CDS_Grid* grid = FindGrid(a.id);
@@ -271,7 +272,7 @@ void F_DsGridRegionRead(RValue& result, CInstance*, CInstance*, int argc, RValue
 }
 
 template <DiskRead Read>
-void F_DsGridDiskRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridDiskRead) {
     if (!GridEnough(argc, 4)) return;
     const DiskArgs a = ReadDisk(args);
     const CDS_Grid* grid = FindGrid(a.id);
@@ -279,7 +280,7 @@ void F_DsGridDiskRead(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 template <RegionSearch Search>
-void F_DsGridRegionSearch(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridRegionSearch) {
     if (!GridEnough(argc, 6)) return;
     const RegionArgs a = ReadRegion(args);
     const CDS_Grid* grid = FindGrid(a.id);
@@ -287,7 +288,7 @@ void F_DsGridRegionSearch(RValue& result, CInstance*, CInstance*, int argc, RVal
 }
 
 template <DiskSearch Search>
-void F_DsGridDiskSearch(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsGridDiskSearch) {
     if (!GridEnough(argc, 5)) return;
     const DiskArgs a = ReadDisk(args);
     const CDS_Grid* grid = FindGrid(a.id);

@@ -1,6 +1,8 @@
 #include "core/Function_Args.h"
 #include "ds/DS_Json.h"
 
+#include "core/Function_Table.h"
+
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -8,7 +10,7 @@
 namespace {
 
 // json_encode(map id): the map's JSON text, or the empty string when the id names no map.
-void F_JsonEncode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JsonEncode) {
     std::string text;
     if (argc >= 1) JSON_MapToText(ZOGetInt32(args, 0), &text);
     RValue_SetString(result, text.c_str());
@@ -16,7 +18,7 @@ void F_JsonEncode(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 // json_decode(text): the id of a new map, or -1. A number stands for the string member
 // "default" holding it with two decimals.
-void F_JsonDecode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JsonDecode) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
     const char* text = is_string(args[0]) ? RValue_GetText(args[0]) : nullptr;

@@ -5,6 +5,7 @@
 #include "ds/DS_List.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "ds/DS_Map.h"
 
@@ -17,11 +18,11 @@ CDS_List* ListArg(const RValue* args, int index) {
     return list;
 }
 
-void F_DsListCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DsListCreate) {
     RValue_SetReal(result, DS_ListCreate());
 }
 
-void F_DsListDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListDestroy) {
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
     if (!DS_ListTable().InRange(id)) {
@@ -31,12 +32,12 @@ void F_DsListDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     DS_ListTable().Destroy(id);
 }
 
-void F_DsListClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListClear) {
     if (argc < 1) return;
     if (CDS_List* list = ListArg(args, 0)) list->Clear();
 }
 
-void F_DsListCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListCopy) {
     if (argc < 2) return;
     CDS_List* destination = ListArg(args, 0);
     if (destination == nullptr) return;
@@ -45,17 +46,17 @@ void F_DsListCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     destination->Copy(source);
 }
 
-void F_DsListSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListSize) {
     if (argc < 1) return;
     if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->Size());
 }
 
-void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListEmpty) {
     if (argc < 1) return;
     if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->Empty() ? 1 : 0);
 }
 
-void F_DsListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListAdd) {
     if (argc < 2) {
         DS_ReportMissing();
         return;
@@ -65,27 +66,27 @@ void F_DsListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     for (int i = 1; i < argc; ++i) list->Add(args[i]);
 }
 
-void F_DsListInsert(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListInsert) {
     if (argc < 3) return;
     if (CDS_List* list = ListArg(args, 0)) list->Insert(ZOGetInt32(args, 1), args[2]);
 }
 
-void F_DsListReplace(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListReplace) {
     if (argc < 3) return;
     if (CDS_List* list = ListArg(args, 0)) list->Replace(ZOGetInt32(args, 1), args[2]);
 }
 
-void F_DsListDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListDelete) {
     if (argc < 2) return;
     if (CDS_List* list = ListArg(args, 0)) list->Delete(ZOGetInt32(args, 1));
 }
 
-void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListFindIndex) {
     if (argc < 2) return;
     if (CDS_List* list = ListArg(args, 0)) RValue_SetReal(result, list->FindIndex(args[1]));
 }
 
-void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListFindValue) {
     if (argc < 2) return;
     CDS_List* list = ListArg(args, 0);
     if (list == nullptr) return;
@@ -109,25 +110,25 @@ void MarkAs(RValue& result, int argc, RValue* args, uint32_t mark) {
     DS_SetUnmarkedCopy(result, *value);
 }
 
-void F_DsListMarkAsList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListMarkAsList) {
     MarkAs(result, argc, args, KIND_MARK_DS_LIST);
 }
 
-void F_DsListMarkAsMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListMarkAsMap) {
     MarkAs(result, argc, args, KIND_MARK_DS_MAP);
 }
 
-void F_DsListSort(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListSort) {
     if (argc < 2) return;
     if (CDS_List* list = ListArg(args, 0)) list->Sort(ZOGetBool(args, 1));
 }
 
-void F_DsListShuffle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListShuffle) {
     if (argc < 1) return;
     if (CDS_List* list = ListArg(args, 0)) list->Shuffle();
 }
 
-void F_DsListWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListWrite) {
     if (argc < 1) return;
     CDS_List* list = ListArg(args, 0);
     if (list == nullptr) return;
@@ -139,7 +140,7 @@ void F_DsListWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         RValue_SetString(result, "");
 }
 
-void F_DsListRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListRead) {
     if (argc < 2) return;
     CDS_List* list = ListArg(args, 0);
     if (list == nullptr) return;
@@ -158,15 +159,15 @@ void SetAt(RValue& result, int argc, RValue* args, SetResult form) {
     if (form == SetResult::Pre) RValue_Assign(result, args[2]);
 }
 
-void F_DsListSet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListSet) {
     SetAt(result, argc, args, SetResult::None);
 }
 
-void F_DsListSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListSetPre) {
     SetAt(result, argc, args, SetResult::Pre);
 }
 
-void F_DsListSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsListSetPost) {
     SetAt(result, argc, args, SetResult::Post);
 }
 

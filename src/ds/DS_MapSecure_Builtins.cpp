@@ -5,6 +5,8 @@
 #include "ds/DS_MapSecure.h"
 #include "ds/Stream_FileAccess.h"
 
+#include "core/Function_Table.h"
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -28,7 +30,7 @@ int32_t MapFromSecureText(std::string_view secureText) {
 
 // ds_map_secure_save(map id, file name): 0 when the file was written, -1 when it was not (a
 // refused name, a full disk): a save that failed must not look like one that worked.
-void F_DsMapSecureSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSecureSave) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -41,7 +43,7 @@ void F_DsMapSecureSave(RValue& result, CInstance*, CInstance*, int argc, RValue*
 }
 
 // ds_map_secure_load(file name): the id of a new map, or -1.
-void F_DsMapSecureLoad(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSecureLoad) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
     int size = 0;
@@ -55,7 +57,7 @@ void F_DsMapSecureLoad(RValue& result, CInstance*, CInstance*, int argc, RValue*
 
 // ds_map_secure_save_buffer(map id, buffer id): what writing the text into the buffer gives
 // (0, or -1 with "Illegal Buffer Index" for a buffer that does not exist).
-void F_DsMapSecureSaveBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSecureSaveBuffer) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -66,7 +68,7 @@ void F_DsMapSecureSaveBuffer(RValue& result, CInstance*, CInstance*, int argc, R
 
 // ds_map_secure_load_buffer(buffer id): reads the header and then the rest of the buffer from
 // its position; the id of a new map, or -1 (silently for a buffer that does not exist).
-void F_DsMapSecureLoadBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSecureLoadBuffer) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
     IBuffer* buffer = Buffer_Get(ZOGetInt32(args, 0));

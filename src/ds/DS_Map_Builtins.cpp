@@ -5,6 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "ds/Async_Requests.h"
 #include "ds/DS_List.h"
@@ -25,7 +26,7 @@ CDS_Map* MapArg(const RValue* args, int index) {
     return map;
 }
 
-void F_DsMapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapCreate) {
     Lock lock(DsMutex());
     // A bucket count below 1 gives the default map.
     int32_t buckets = argc == 1 ? ZOGetInt32(args, 0) : CDS_Map::DEFAULT_BUCKETS;
@@ -35,7 +36,7 @@ void F_DsMapCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, id);
 }
 
-void F_DsMapDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapDestroy) {
     Lock lock(DsMutex());
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -46,13 +47,13 @@ void F_DsMapDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     DS_MapTable().Destroy(id);
 }
 
-void F_DsMapClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapClear) {
     Lock lock(DsMutex());
     if (argc < 1) return;
     if (CDS_Map* map = MapArg(args, 0)) map->Clear();
 }
 
-void F_DsMapCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapCopy) {
     Lock lock(DsMutex());
     if (argc < 2) return;
     CDS_Map* destination = MapArg(args, 0);
@@ -62,39 +63,39 @@ void F_DsMapCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     destination->Copy(source);
 }
 
-void F_DsMapSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSize) {
     Lock lock(DsMutex());
     if (argc < 1) return;
     if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Size());
 }
 
-void F_DsMapEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapEmpty) {
     Lock lock(DsMutex());
     if (argc < 1) return;
     if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Empty() ? 1 : 0);
 }
 
-void F_DsMapAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapAdd) {
     Lock lock(DsMutex());
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Add(args[1], args[2]) ? 1 : 0);
 }
 
-void F_DsMapSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSet) {
     Lock lock(DsMutex());
     if (argc < 3) return;
     if (CDS_Map* map = MapArg(args, 0)) map->Set(args[1], args[2], nullptr);
 }
 
-void F_DsMapSetPre(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSetPre) {
     Lock lock(DsMutex());
     if (argc < 3) return;
     RValue_Assign(result, args[2]);
     if (CDS_Map* map = MapArg(args, 0)) map->Set(args[1], args[2], nullptr);
 }
 
-void F_DsMapSetPost(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapSetPost) {
     Lock lock(DsMutex());
     if (argc < 3) return;
     if (CDS_Map* map = MapArg(args, 0)) map->Set(args[1], args[2], &result);
@@ -123,15 +124,15 @@ void AddNested(RValue& result, int argc, RValue* args, bool list) {
     RValue_SetReal(result, map->Add(args[1], marked) ? 1 : 0);
 }
 
-void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapAddList) {
     AddNested(result, argc, args, true);
 }
 
-void F_DsMapAddMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapAddMap) {
     AddNested(result, argc, args, false);
 }
 
-void F_DsMapReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapReplace) {
     Lock lock(DsMutex());
     RValue_SetReal(result, 0);
     if (argc < 3) return;
@@ -163,21 +164,21 @@ void ReplaceNested(RValue& result, int argc, RValue* args, bool list) {
     RValue_SetReal(result, map->Replace(args[1], marked) ? 1 : 0);
 }
 
-void F_DsMapReplaceList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapReplaceList) {
     ReplaceNested(result, argc, args, true);
 }
 
-void F_DsMapReplaceMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapReplaceMap) {
     ReplaceNested(result, argc, args, false);
 }
 
-void F_DsMapDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapDelete) {
     Lock lock(DsMutex());
     if (argc < 2) return;
     if (CDS_Map* map = MapArg(args, 0)) map->Delete(args[1]);
 }
 
-void F_DsMapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapExists) {
     Lock lock(DsMutex());
     if (argc < 2) return;
     if (CDS_Map* map = MapArg(args, 0)) RValue_SetReal(result, map->Exists(args[1]) ? 1 : 0);
@@ -191,37 +192,37 @@ void SetFromEntry(RValue& result, const CDS_MapEntry* entry, bool key) {
         DS_SetUnmarkedCopy(result, key ? entry->key : entry->value);
 }
 
-void F_DsMapFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapFindValue) {
     Lock lock(DsMutex());
     if (argc < 2) return;
     if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->Find(args[1]), false);
 }
 
-void F_DsMapFindPrevious(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapFindPrevious) {
     Lock lock(DsMutex());
     if (argc < 2) return;
     if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindPrevious(args[1]), true);
 }
 
-void F_DsMapFindNext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapFindNext) {
     Lock lock(DsMutex());
     if (argc < 2) return;
     if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindNext(args[1]), true);
 }
 
-void F_DsMapFindFirst(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapFindFirst) {
     Lock lock(DsMutex());
     if (argc < 1) return;
     if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindFirst(), true);
 }
 
-void F_DsMapFindLast(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapFindLast) {
     Lock lock(DsMutex());
     if (argc < 1) return;
     if (CDS_Map* map = MapArg(args, 0)) SetFromEntry(result, map->FindLast(), true);
 }
 
-void F_DsMapWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapWrite) {
     Lock lock(DsMutex());
     if (argc < 1) return;
     CDS_Map* map = MapArg(args, 0);
@@ -234,7 +235,7 @@ void F_DsMapWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args
         RValue_SetString(result, "");
 }
 
-void F_DsMapRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsMapRead) {
     Lock lock(DsMutex());
     if (argc < 2) return;
     CDS_Map* map = MapArg(args, 0);

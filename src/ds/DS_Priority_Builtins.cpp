@@ -17,11 +17,11 @@ CDS_Priority* PriorityArg(const RValue* args, int index = 0) {
     return priority;
 }
 
-void F_DsPriorityCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DsPriorityCreate) {
     RValue_SetReal(result, DS_PriorityTable().Add(new CDS_Priority()));
 }
 
-void F_DsPriorityDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityDestroy) {
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
     if (DS_PriorityTable().Get(id) == nullptr) {
@@ -31,12 +31,12 @@ void F_DsPriorityDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args
     DS_PriorityTable().Destroy(id);
 }
 
-void F_DsPriorityClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityClear) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) priority->Clear();
 }
 
-void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityCopy) {
     if (argc < 2) return;
     CDS_Priority* destination = PriorityArg(args);
     if (destination == nullptr) return;
@@ -44,66 +44,66 @@ void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (source != nullptr) destination->Copy(source);
 }
 
-void F_DsPrioritySize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPrioritySize) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) RValue_SetReal(result, priority->Size());
 }
 
-void F_DsPriorityEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityEmpty) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) RValue_SetReal(result, priority->Empty() ? 1 : 0);
 }
 
-void F_DsPriorityAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityAdd) {
     if (argc < 3) return;
     if (CDS_Priority* priority = PriorityArg(args)) priority->Add(args[1], args[2]);
 }
 
-void F_DsPriorityChangePriority(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityChangePriority) {
     if (argc < 3) return;
     if (CDS_Priority* priority = PriorityArg(args)) priority->ChangePriority(args[1], args[2]);
 }
 
-void F_DsPriorityFindPriority(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityFindPriority) {
     if (argc < 2) return;
     if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultFromSlot(result, priority->FindPriority(args[1]));
 }
 
-void F_DsPriorityDeleteValue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityDeleteValue) {
     if (argc < 2) return;
     if (CDS_Priority* priority = PriorityArg(args)) priority->DeleteValue(args[1]);
 }
 
 // The delete built-ins give the number 0 for an empty queue, where the find built-ins give
 // undefined.
-void F_DsPriorityDeleteMin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityDeleteMin) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) priority->DeleteMin(result);
 }
 
-void F_DsPriorityFindMin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityFindMin) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultFromSlot(result, priority->FindMin());
 }
 
-void F_DsPriorityDeleteMax(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityDeleteMax) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) priority->DeleteMax(result);
 }
 
-void F_DsPriorityFindMax(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityFindMax) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultFromSlot(result, priority->FindMax());
 }
 
-void F_DsPriorityWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityWrite) {
     if (argc < 1) return;
     if (CDS_Priority* priority = PriorityArg(args)) DS_SetResultText(result, priority->WriteText());
 }
 
 // A third argument read as a bool (above 0.5) selects the legacy value records. A text argument
 // that holds no text leaves the queue as it is.
-void F_DsPriorityRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsPriorityRead) {
     if (argc < 2) return;
     CDS_Priority* priority = PriorityArg(args);
     if (priority == nullptr) return;

@@ -19,11 +19,11 @@ CDS_Queue* QueueArg(const RValue* args, int index = 0) {
     return queue;
 }
 
-void F_DsQueueCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DsQueueCreate) {
     RValue_SetReal(result, DS_QueueTable().Add(new CDS_Queue()));
 }
 
-void F_DsQueueDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueDestroy) {
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
     if (DS_QueueTable().Get(id) == nullptr) {
@@ -33,12 +33,12 @@ void F_DsQueueDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     DS_QueueTable().Destroy(id);
 }
 
-void F_DsQueueClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueClear) {
     if (argc < 1) return;
     if (CDS_Queue* queue = QueueArg(args)) queue->Clear();
 }
 
-void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueCopy) {
     if (argc < 2) return;
     CDS_Queue* destination = QueueArg(args);
     if (destination == nullptr) return;
@@ -46,48 +46,48 @@ void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (source != nullptr) destination->Copy(source);
 }
 
-void F_DsQueueSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueSize) {
     if (argc < 1) return;
     if (CDS_Queue* queue = QueueArg(args)) RValue_SetReal(result, queue->Size());
 }
 
-void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueEmpty) {
     if (argc < 1) return;
     if (CDS_Queue* queue = QueueArg(args)) RValue_SetReal(result, queue->Empty() ? 1 : 0);
 }
 
 // Adds every argument after the id at the tail, left to right; the id alone adds nothing and is
 // no error.
-void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueEnqueue) {
     if (argc < 1) return;
     CDS_Queue* queue = QueueArg(args);
     if (queue == nullptr) return;
     for (int i = 1; i < argc; ++i) queue->Enqueue(args[i]);
 }
 
-void F_DsQueueDequeue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueDequeue) {
     if (argc < 1) return;
     if (CDS_Queue* queue = QueueArg(args)) DS_SetResultFromSlot(result, queue->Dequeue());
 }
 
-void F_DsQueueHead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueHead) {
     if (argc < 1) return;
     if (CDS_Queue* queue = QueueArg(args)) DS_SetResultFromSlot(result, queue->Head());
 }
 
-void F_DsQueueTail(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueTail) {
     if (argc < 1) return;
     if (CDS_Queue* queue = QueueArg(args)) DS_SetResultFromSlot(result, queue->Tail());
 }
 
-void F_DsQueueWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueWrite) {
     if (argc < 1) return;
     if (CDS_Queue* queue = QueueArg(args)) DS_SetResultText(result, queue->WriteText());
 }
 
 // A third argument above 0 selects the legacy value records. A text argument that holds no text
 // leaves the queue as it is.
-void F_DsQueueRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsQueueRead) {
     if (argc < 2) return;
     CDS_Queue* queue = QueueArg(args);
     if (queue == nullptr) return;

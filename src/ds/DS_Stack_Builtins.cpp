@@ -16,11 +16,11 @@ CDS_Stack* StackArg(const RValue* args, int index = 0) {
     return stack;
 }
 
-void F_DsStackCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DsStackCreate) {
     RValue_SetReal(result, DS_StackCreate());
 }
 
-void F_DsStackDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackDestroy) {
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
     if (DS_StackTable().Get(id) == nullptr) {
@@ -30,12 +30,12 @@ void F_DsStackDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     DS_StackTable().Destroy(id);
 }
 
-void F_DsStackClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackClear) {
     if (argc < 1) return;
     if (CDS_Stack* stack = StackArg(args)) stack->Clear();
 }
 
-void F_DsStackCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackCopy) {
     if (argc < 2) return;
     CDS_Stack* destination = StackArg(args);
     if (destination == nullptr) return;
@@ -43,18 +43,18 @@ void F_DsStackCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (source != nullptr) destination->Copy(source);
 }
 
-void F_DsStackSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackSize) {
     if (argc < 1) return;
     if (CDS_Stack* stack = StackArg(args)) RValue_SetReal(result, stack->Size());
 }
 
-void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackEmpty) {
     if (argc < 1) return;
     if (CDS_Stack* stack = StackArg(args)) RValue_SetReal(result, stack->Empty() ? 1 : 0);
 }
 
 // Pushes every argument after the id, left to right, so the last one ends on top.
-void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackPush) {
     if (argc < 2) {
         DS_ReportMissing();
         return;
@@ -64,24 +64,24 @@ void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     for (int i = 1; i < argc; ++i) stack->Push(args[i]);
 }
 
-void F_DsStackPop(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackPop) {
     if (argc < 1) return;
     if (CDS_Stack* stack = StackArg(args)) DS_SetResultFromSlot(result, stack->Pop());
 }
 
-void F_DsStackTop(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackTop) {
     if (argc < 1) return;
     if (CDS_Stack* stack = StackArg(args)) DS_SetResultFromSlot(result, stack->Top());
 }
 
-void F_DsStackWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackWrite) {
     if (argc < 1) return;
     if (CDS_Stack* stack = StackArg(args)) DS_SetResultText(result, stack->WriteText());
 }
 
 // A third argument above 0 selects the legacy value records. A text argument that holds no text
 // leaves the stack as it is.
-void F_DsStackRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DsStackRead) {
     if (argc < 2) return;
     CDS_Stack* stack = StackArg(args);
     if (stack == nullptr) return;

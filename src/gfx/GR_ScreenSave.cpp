@@ -3,6 +3,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "gfx/Colour_Pixels.h"
 
 namespace {
@@ -30,7 +31,7 @@ void SaveRectangle(const char* name, int32_t x, int32_t y, int32_t width, int32_
     g_backEnd.freePixels(pixels);
 }
 
-void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ScreenSave) {
     if (argc < 1 || !Ready()) return;
     const char* name = ZOGetString(args, 0);
     if (name == nullptr) return;
@@ -38,7 +39,7 @@ void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 // The rectangle is cut to the target first; nothing is written when nothing is left.
-void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ScreenSavePart) {
     if (argc < 5 || !Ready()) return;
     const char* name = ZOGetString(args, 0);
     int64_t x = ZOGetInt32(args, 1), y = ZOGetInt32(args, 2), w = ZOGetInt32(args, 3), h = ZOGetInt32(args, 4);

@@ -5,6 +5,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "input/Gamepad_Main.h"
 
 namespace {
@@ -13,33 +14,33 @@ Gamepad* PadArgument(int argc, RValue* args) {
     return argc > 0 ? Gamepad_Get(ZOGetInt32(args, 0)) : nullptr;
 }
 
-void F_IsSupported(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_IsSupported) {
     RValue_SetReal(result, Gamepad_IsSupported() ? 1 : 0);
 }
 
-void F_GetDeviceCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetDeviceCount) {
     RValue_SetReal(result, Gamepad_Count());
 }
 
-void F_IsConnected(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IsConnected) {
     Gamepad* pad = PadArgument(argc, args);
     RValue_SetReal(result, pad != nullptr && pad->Connected() ? 1 : 0);
 }
 
-void F_GetDescription(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetDescription) {
     Gamepad* pad = PadArgument(argc, args);
     RValue_SetString(result, pad != nullptr ? pad->Description() : "");
 }
 
 template <float Gamepad::*Field>
-void F_GetSetting(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetSetting) {
     Gamepad* pad = PadArgument(argc, args);
     RValue_SetReal(result, pad != nullptr ? pad->*Field : 0.0f);
 }
 
 // Stores a value of 0..1; anything else is reported and not stored.
 template <float Gamepad::*Field>
-void F_SetSetting(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetSetting) {
     static constexpr const char* kMessage = Field == &Gamepad::buttonThreshold
                                                 ? "Button threshold is outside the accepted range"
                                                 : "Axis dead zone is outside the accepted range";
@@ -54,12 +55,12 @@ void F_SetSetting(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     pad->*Field = value;
 }
 
-void F_ButtonCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ButtonCount) {
     Gamepad* pad = PadArgument(argc, args);
     RValue_SetReal(result, pad != nullptr ? pad->ButtonCount() : 0);
 }
 
-void F_AxisCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AxisCount) {
     Gamepad* pad = PadArgument(argc, args);
     RValue_SetReal(result, pad != nullptr ? pad->AxisCount() : 0);
 }
@@ -77,25 +78,25 @@ Gamepad* PadAndIndex(int argc, RValue* args, bool axis, int32_t* index) {
 }
 
 template <bool (Gamepad::*Test)(int32_t) const>
-void F_ButtonTest(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ButtonTest) {
     int32_t index = 0;
     Gamepad* pad = PadAndIndex(argc, args, false, &index);
     RValue_SetReal(result, pad != nullptr && (pad->*Test)(index) ? 1 : 0);
 }
 
-void F_ButtonValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ButtonValue) {
     int32_t index = 0;
     Gamepad* pad = PadAndIndex(argc, args, false, &index);
     RValue_SetReal(result, pad != nullptr ? pad->ButtonValue(index) : 0.0f);
 }
 
-void F_AxisValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_AxisValue) {
     int32_t index = 0;
     Gamepad* pad = PadAndIndex(argc, args, true, &index);
     RValue_SetReal(result, pad != nullptr ? pad->AxisValue(index) : 0.0f);
 }
 
-void F_SetVibration(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetVibration) {
     Gamepad_WarnUnsupported();
     RValue_SetReal(result, 0);
     Gamepad* pad = PadArgument(argc, args);
@@ -104,7 +105,7 @@ void F_SetVibration(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 // The colour is logged; pads have no light to set here.
-void F_SetColour(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetColour) {
     Gamepad_WarnUnsupported();
     RValue_SetReal(result, 0);
     if (PadArgument(argc, args) == nullptr || argc < 2) return;

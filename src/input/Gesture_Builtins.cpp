@@ -4,36 +4,38 @@
 #include "core/Value_Convert.h"
 #include "input/Gesture_Main.h"
 
+#include "core/Function_Table.h"
+
 namespace {
 
 template <int64_t GestureSettings::*Field>
-void F_SetTime(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetTime) {
     if (argc < 1) return;
     Gesture_Settings().*Field = RValue_TruncateInt64(ZOGetReal(args, 0) * 1000000.0);
 }
 
 template <int64_t GestureSettings::*Field>
-void F_GetTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetTime) {
     RValue_SetReal(result, static_cast<double>(Gesture_Settings().*Field) / 1000000.0);
 }
 
 template <float GestureSettings::*Field>
-void F_SetValue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetValue) {
     if (argc < 1) return;
     Gesture_Settings().*Field = ZOGetFloat(args, 0);
 }
 
 template <float GestureSettings::*Field>
-void F_GetValue(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetValue) {
     RValue_SetReal(result, Gesture_Settings().*Field);
 }
 
-void F_SetTapCount(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetTapCount) {
     if (argc < 1) return;
     Gesture_Settings().tapCount = ZOGetBool(args, 0);
 }
 
-void F_GetTapCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GetTapCount) {
     RValue_SetReal(result, Gesture_Settings().tapCount ? 1 : 0);
 }
 

@@ -1,6 +1,7 @@
 #include "input/Input_Builtins.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Support_Timer.h"
 #include "gfx/Window_Main.h"
 #include "input/Input_State.h"
@@ -40,20 +41,20 @@ bool InputCanArrive() {
     return Run_GetRunning() == 1 && SDL_WasInit(SDL_INIT_VIDEO);
 }
 
-void F_KeyboardCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardCheck) {
     RValue_SetReal(result, Direct_keyboard_check(KeyArgument(argc, args)));
 }
 
-void F_KeyboardCheckPressed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardCheckPressed) {
     RValue_SetReal(result, KeyRule(IO_Current().keys.pressed, KeyArgument(argc, args)));
 }
 
-void F_KeyboardCheckReleased(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardCheckReleased) {
     RValue_SetReal(result, KeyRule(IO_Current().keys.released, KeyArgument(argc, args)));
 }
 
 // Held on the keyboard now, whatever the tables say.
-void F_KeyboardCheckDirect(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardCheckDirect) {
     const int32_t key = KeyArgument(argc, args);
     int numKeys = 0;
     const uint8_t* state = SDL_GetKeyboardState(&numKeys);
@@ -64,7 +65,7 @@ void F_KeyboardCheckDirect(RValue& result, CInstance*, CInstance*, int argc, RVa
     RValue_SetReal(result, held ? 1 : 0);
 }
 
-void F_KeyboardGetNumlock(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_KeyboardGetNumlock) {
     RValue_SetReal(result, (SDL_GetModState() & KMOD_NUM) != 0 ? 1 : 0);
 }
 
@@ -86,7 +87,7 @@ void SynthesiseKey(int32_t key, bool down) {
 
 constexpr int32_t kVkNumLock = 144;
 
-void F_KeyboardSetNumlock(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardSetNumlock) {
     RValue_SetReal(result, 0);
     const bool on = argc > 0 && ZOGetBool(args, 0);
     const SDL_Keymod mod = SDL_GetModState();
@@ -96,52 +97,52 @@ void F_KeyboardSetNumlock(RValue& result, CInstance*, CInstance*, int argc, RVal
     SynthesiseKey(kVkNumLock, false);
 }
 
-void F_KeyboardKeyPress(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardKeyPress) {
     RValue_SetReal(result, 0);
     SynthesiseKey(KeyArgument(argc, args), true);
 }
 
-void F_KeyboardKeyRelease(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardKeyRelease) {
     RValue_SetReal(result, 0);
     SynthesiseKey(KeyArgument(argc, args), false);
 }
 
-void F_KeyboardSetMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardSetMap) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     IO_SetKeyMap(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
 
-void F_KeyboardGetMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardGetMap) {
     RValue_SetReal(result, IO_GetKeyMap(KeyArgument(argc, args)));
 }
 
-void F_KeyboardUnsetMap(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_KeyboardUnsetMap) {
     RValue_SetReal(result, 0);
     IO_ResetKeyMap();
 }
 
 template <int32_t (*Check)(int32_t, int32_t)>
-void F_MouseCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MouseCheck) {
     RValue_SetReal(result, Check(argc > 0 ? ZOGetInt32(args, 0) : 0, 0));
 }
 
-void F_MouseWheelUp(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MouseWheelUp) {
     RValue_SetReal(result, IO_WheelUp(0) ? 1 : 0);
 }
 
-void F_MouseWheelDown(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MouseWheelDown) {
     RValue_SetReal(result, IO_WheelDown(0) ? 1 : 0);
 }
 
-void F_KeyboardClear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_KeyboardClear) {
     RValue_SetReal(result, 0);
     const int32_t key = KeyArgument(argc, args);
     PumpMessages();
     IO_ClearKey(key);
 }
 
-void F_MouseClear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MouseClear) {
     RValue_SetReal(result, 0);
     const int32_t button = argc > 0 ? ZOGetInt32(args, 0) : 0;
     PumpMessages();
@@ -152,24 +153,24 @@ void F_MouseClear(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     IO_ClearMouseButton(button, 0);
 }
 
-void F_IoClear(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_IoClear) {
     RValue_SetReal(result, 0);
     PumpMessages();
     IO_Clear();
 }
 
-void F_IoHandle(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_IoHandle) {
     RValue_SetReal(result, 0);
     PumpMessages();
 }
 
 // Registered without arguments but reads one; a call without it stores nothing.
-void F_DeviceMouseDbclickEnable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeviceMouseDbclickEnable) {
     RValue_SetReal(result, 0);
     if (argc > 0) s_doubleClick = ZOGetBool(args, 0);
 }
 
-void F_KeyboardWait(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_KeyboardWait) {
     IO_SetLastKey(0);
     PumpMessages();
     while (IO_Pending().lastKey == 0 && InputCanArrive()) {
@@ -178,7 +179,7 @@ void F_KeyboardWait(RValue&, CInstance*, CInstance*, int, RValue*) {
     }
 }
 
-void F_MouseWait(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_MouseWait) {
     const uint32_t before = IO_MouseDownMessages();
     PumpMessages();
     while (IO_MouseDownMessages() == before && InputCanArrive()) {
@@ -188,7 +189,7 @@ void F_MouseWait(RValue&, CInstance*, CInstance*, int, RValue*) {
 }
 
 // Features this platform does not have: nothing happens and the result is 0.
-void F_Nothing(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Nothing) {
     RValue_SetReal(result, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "input/Joystick_System.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 
 #include <SDL.h>
@@ -54,32 +55,32 @@ int32_t ArgIndex(int argc, RValue* args) {
     return Joystick_Index(argc > 0 ? ZOGetInt32(args, 0) : 0);
 }
 
-void F_JoystickExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickExists) {
     JoystickReading reading;
     RValue_SetReal(result, Joystick_Read(ArgIndex(argc, args), &reading) ? 1 : 0);
 }
 
-void F_JoystickName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickName) {
     JoystickCaps caps;
     RValue_SetString(result, Joystick_GetCaps(ArgIndex(argc, args), &caps) ? caps.name.c_str() : "");
 }
 
-void F_JoystickAxes(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickAxes) {
     JoystickCaps caps;
     RValue_SetReal(result, Joystick_GetCaps(ArgIndex(argc, args), &caps) ? caps.axes : 0);
 }
 
-void F_JoystickButtons(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickButtons) {
     JoystickCaps caps;
     RValue_SetReal(result, Joystick_GetCaps(ArgIndex(argc, args), &caps) ? caps.buttons : 0);
 }
 
-void F_JoystickHasPov(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickHasPov) {
     JoystickCaps caps;
     RValue_SetReal(result, Joystick_GetCaps(ArgIndex(argc, args), &caps) && caps.optional ? 1 : 0);
 }
 
-void F_JoystickCheckButton(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickCheckButton) {
     const int32_t index = ArgIndex(argc, args);
     const int32_t n = argc > 1 ? ZOGetInt32(args, 1) : 0;
     JoystickReading reading;
@@ -89,7 +90,7 @@ void F_JoystickCheckButton(RValue& result, CInstance*, CInstance*, int argc, RVa
 
 // joystick_xpos and its kin: the position over 32767, less 1.
 template <uint32_t JoystickReading::*Axis>
-void F_JoystickPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickPos) {
     JoystickReading reading;
     if (!Joystick_Read(ArgIndex(argc, args), &reading)) {
         RValue_SetReal(result, 0);
@@ -98,7 +99,7 @@ void F_JoystickPos(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, static_cast<float>(reading.*Axis) / 32767.0f - 1.0f);
 }
 
-void F_JoystickPov(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickPov) {
     JoystickReading reading;
     double degrees = -1;
     if (Joystick_Read(ArgIndex(argc, args), &reading)) {
@@ -108,7 +109,7 @@ void F_JoystickPov(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, degrees);
 }
 
-void F_JoystickDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_JoystickDirection) {
     RValue_SetReal(result, Joystick_GetDirection(ArgIndex(argc, args)));
 }
 

@@ -9,6 +9,7 @@
 #include "net/Http_Builtins.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/String_Support.h"
 #include "core/Value_Text.h"
@@ -70,7 +71,7 @@ IBuffer* TargetBuffer(const HttpBufferTarget* target) {
     return Buffer_Get(target->id);
 }
 
-void F_HttpGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HttpGet) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
     const char* url = ZOGetString(args, 0);
@@ -80,7 +81,7 @@ void F_HttpGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (Http_Get(url, -1, &Http_OnTextResult, nullptr, nullptr)) RValue_SetReal(result, id);
 }
 
-void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HttpGetFile) {
     RValue_SetReal(result, -1);
     if (argc < 2) return;
     const char* url = ZOGetString(args, 0);
@@ -96,7 +97,7 @@ void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         delete path;
 }
 
-void F_HttpPostString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HttpPostString) {
     RValue_SetReal(result, -1);
     if (argc < 2) return;
     const char* url = ZOGetString(args, 0);
@@ -107,7 +108,7 @@ void F_HttpPostString(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     if (Http_Post(url, body != nullptr ? body : "", &Http_OnTextResult, nullptr, nullptr)) RValue_SetReal(result, id);
 }
 
-void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_HttpRequest) {
     RValue_SetReal(result, -1);
     if (argc < 4) return;
     const char* url = ZOGetString(args, 0);

@@ -4,6 +4,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 #include "net/Net_Functions.h"
 #include "net/Net_Table.h"
@@ -22,13 +23,13 @@ const char* TextArgument(const RValue* args, int index) {
     return text != nullptr ? text : "";
 }
 
-void F_NetworkCreateSocket(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkCreateSocket) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
     RValue_SetReal(result, Network_CreateSocket(ZOGetInt32(args, 0)));
 }
 
-void F_NetworkCreateSocketExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkCreateSocketExt) {
     RValue_SetReal(result, -1);
     if (argc < 2) return;
     RValue_SetReal(result, Network_CreateSocketExt(ZOGetInt32(args, 0), ZOGetInt32(args, 1)));
@@ -40,15 +41,15 @@ void CreateServer(RValue& result, int argc, RValue* args, bool raw) {
     RValue_SetReal(result, Network_CreateServer(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), raw));
 }
 
-void F_NetworkCreateServer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkCreateServer) {
     CreateServer(result, argc, args, false);
 }
 
-void F_NetworkCreateServerRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkCreateServerRaw) {
     CreateServer(result, argc, args, true);
 }
 
-void F_NetworkConnect(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkConnect) {
     RValue_SetReal(result, 0);
     if (argc != 3) {
         Error_Runtime("Illegal argument count");
@@ -61,7 +62,7 @@ void F_NetworkConnect(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     RValue_SetReal(result, Network_Connect(ZOGetInt32(args, 0), TextArgument(args, 1), ZOGetInt32(args, 2), false));
 }
 
-void F_NetworkConnectRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkConnectRaw) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     RValue_SetReal(result, Network_Connect(ZOGetInt32(args, 0), TextArgument(args, 1), ZOGetInt32(args, 2), true));
@@ -73,15 +74,15 @@ void SendStream(RValue& result, int argc, RValue* args, bool framed) {
     RValue_SetReal(result, Network_SendStream(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2), framed));
 }
 
-void F_NetworkSendPacket(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkSendPacket) {
     SendStream(result, argc, args, true);
 }
 
-void F_NetworkSendRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkSendRaw) {
     SendStream(result, argc, args, false);
 }
 
-void F_NetworkSendBroadcast(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkSendBroadcast) {
     RValue_SetReal(result, -1);
     if (argc < 4) return;
     RValue_SetReal(result, Network_SendBroadcast(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2),
@@ -95,31 +96,31 @@ void SendUdp(RValue& result, int argc, RValue* args, bool raw) {
                                            ZOGetInt32(args, 3), ZOGetInt32(args, 4), raw));
 }
 
-void F_NetworkSendUdp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkSendUdp) {
     SendUdp(result, argc, args, false);
 }
 
-void F_NetworkSendUdpRaw(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkSendUdpRaw) {
     SendUdp(result, argc, args, true);
 }
 
-void F_NetworkResolve(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkResolve) {
     const std::string text = argc >= 1 ? Network_Resolve(TextArgument(args, 0)) : std::string();
     RValue_SetString(result, text.c_str());
 }
 
-void F_NetworkDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkDestroy) {
     RValue_SetReal(result, 0);
     if (argc >= 1) Network_DestroySocket(ZOGetInt32(args, 0));
 }
 
-void F_NetworkSetTimeout(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkSetTimeout) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     RValue_SetReal(result, Network_SetTimeout(ZOGetInt32(args, 0), ZOGetInt32(args, 1), ZOGetInt32(args, 2)));
 }
 
-void F_NetworkSetConfig(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NetworkSetConfig) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     RValue_SetReal(result, Network_SetConfig(ZOGetInt32(args, 0), ZOGetReal(args, 1)));

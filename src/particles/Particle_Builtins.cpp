@@ -1,6 +1,7 @@
 #include "particles/Particle_Builtins.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "particles/Particle_Draw.h"
 #include "particles/Particle_Effects.h"
 #include "particles/Particle_Layers.h"
@@ -33,184 +34,184 @@ bool FindLayer(const RValue* args, int i, RoomLayerRef* layer) {
 
 // --- types ---------------------------------------------------------------------------------------
 
-void F_PartTypeCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PartTypeCreate) {
     RValue_SetReal(result, ParticleType_Create());
 }
-void F_PartTypeDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeDestroy) {
     if (argc >= 1) ParticleType_Destroy(I(args, 0));
 }
-void F_PartTypeExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeExists) {
     if (argc >= 1) SetBool(result, ParticleType_Exists(I(args, 0)));
 }
-void F_PartTypeClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeClear) {
     if (argc >= 1) ParticleType_Clear(I(args, 0));
 }
-void F_PartTypeShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeShape) {
     if (argc >= 2) ParticleType_SetShape(I(args, 0), I(args, 1));
 }
-void F_PartTypeSprite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeSprite) {
     if (argc >= 5) ParticleType_SetSprite(I(args, 0), I(args, 1), B(args, 2), B(args, 3), B(args, 4));
 }
-void F_PartTypeSize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeSize) {
     if (argc >= 5) ParticleType_SetSize(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
-void F_PartTypeScale(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeScale) {
     if (argc >= 3) ParticleType_SetScale(I(args, 0), F(args, 1), F(args, 2));
 }
-void F_PartTypeLife(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeLife) {
     if (argc >= 3) ParticleType_SetLife(I(args, 0), I(args, 1), I(args, 2));
 }
-void F_PartTypeStep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeStep) {
     if (argc >= 3) ParticleType_SetStep(I(args, 0), I(args, 1), I(args, 2));
 }
-void F_PartTypeDeath(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeDeath) {
     if (argc >= 3) ParticleType_SetDeath(I(args, 0), I(args, 1), I(args, 2));
 }
-void F_PartTypeSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeSpeed) {
     if (argc >= 5) ParticleType_SetSpeed(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
-void F_PartTypeDirection(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeDirection) {
     if (argc >= 5) ParticleType_SetDirection(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
 }
-void F_PartTypeOrientation(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeOrientation) {
     if (argc >= 6) ParticleType_SetOrientation(I(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), B(args, 5));
 }
-void F_PartTypeGravity(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeGravity) {
     if (argc >= 3) ParticleType_SetGravity(I(args, 0), F(args, 1), F(args, 2));
 }
-void F_PartTypeColorMix(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeColorMix) {
     if (argc >= 3) ParticleType_SetColorMix(I(args, 0), I(args, 1), I(args, 2));
 }
-void F_PartTypeColorRGB(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeColorRGB) {
     if (argc >= 7)
         ParticleType_SetColorRGB(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5), I(args, 6));
 }
-void F_PartTypeColorHSV(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeColorHSV) {
     if (argc >= 7)
         ParticleType_SetColorHSV(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5), I(args, 6));
 }
-void F_PartTypeColor1(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeColor1) {
     if (argc >= 2) ParticleType_SetColor1(I(args, 0), I(args, 1));
 }
-void F_PartTypeColor2(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeColor2) {
     if (argc >= 3) ParticleType_SetColor2(I(args, 0), I(args, 1), I(args, 2));
 }
-void F_PartTypeColor3(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeColor3) {
     if (argc >= 4) ParticleType_SetColor3(I(args, 0), I(args, 1), I(args, 2), I(args, 3));
 }
-void F_PartTypeAlpha1(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeAlpha1) {
     if (argc >= 2) ParticleType_SetAlpha1(I(args, 0), F(args, 1));
 }
-void F_PartTypeAlpha2(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeAlpha2) {
     if (argc >= 3) ParticleType_SetAlpha2(I(args, 0), F(args, 1), F(args, 2));
 }
-void F_PartTypeAlpha3(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeAlpha3) {
     if (argc >= 4) ParticleType_SetAlpha3(I(args, 0), F(args, 1), F(args, 2), F(args, 3));
 }
-void F_PartTypeBlend(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartTypeBlend) {
     if (argc >= 2) ParticleType_SetBlend(I(args, 0), B(args, 1));
 }
 
 // --- systems -------------------------------------------------------------------------------------
 
-void F_PartSystemCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_PartSystemCreate) {
     RValue_SetReal(result, ParticleSystem_Create(-1, true));
 }
-void F_PartSystemCreateLayer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemCreateLayer) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
     const bool persistent = argc >= 2 && B(args, 1);
     RoomLayerRef layer;
     if (FindLayer(args, 0, &layer)) RValue_SetReal(result, ParticleSystem_Create(layer.id, persistent));
 }
-void F_PartSystemGetLayer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemGetLayer) {
     RValue_SetReal(result, argc >= 1 ? ParticleSystem_GetLayer(I(args, 0)) : -1);
 }
-void F_PartSystemLayer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemLayer) {
     RValue_SetReal(result, -1);
     if (argc < 2) return;
     RoomLayerRef layer;
     if (FindLayer(args, 1, &layer)) ParticleSystem_SetLayer(I(args, 0), layer.id);
 }
-void F_PartSystemDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemDestroy) {
     if (argc >= 1) ParticleSystem_Destroy(I(args, 0));
 }
-void F_PartSystemExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemExists) {
     if (argc >= 1) SetBool(result, ParticleSystem_Exists(I(args, 0)));
 }
-void F_PartSystemClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemClear) {
     if (argc >= 1) ParticleSystem_Clear(I(args, 0));
 }
-void F_PartSystemDrawOrder(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemDrawOrder) {
     if (argc >= 2) ParticleSystem_SetDrawOrder(I(args, 0), B(args, 1));
 }
-void F_PartSystemDepth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemDepth) {
     if (argc >= 2) ParticleSystem_SetDepth(I(args, 0), F(args, 1));
 }
-void F_PartSystemPosition(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemPosition) {
     if (argc >= 3) ParticleSystem_SetPosition(I(args, 0), F(args, 1), F(args, 2));
 }
-void F_PartSystemAutomaticUpdate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemAutomaticUpdate) {
     if (argc >= 2) ParticleSystem_SetAutomaticUpdate(I(args, 0), B(args, 1));
 }
-void F_PartSystemAutomaticDraw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemAutomaticDraw) {
     if (argc >= 2) ParticleSystem_SetAutomaticDraw(I(args, 0), B(args, 1));
 }
-void F_PartSystemUpdate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemUpdate) {
     if (argc >= 1) ParticleSystem_Update(I(args, 0));
 }
-void F_PartSystemDrawit(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartSystemDrawit) {
     if (argc >= 1) ParticleSystem_Draw(I(args, 0));
 }
 
 // --- particles, emitters, effects ------------------------------------------------------------------
 
-void F_PartParticlesCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartParticlesCreate) {
     if (argc >= 5) ParticleSystem_CreateParticles(I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4));
 }
-void F_PartParticlesCreateColor(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartParticlesCreateColor) {
     if (argc >= 6)
         ParticleSystem_CreateParticlesColor(I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4), I(args, 5));
 }
-void F_PartParticlesClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartParticlesClear) {
     if (argc >= 1) ParticleSystem_ClearParticles(I(args, 0));
 }
-void F_PartParticlesCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartParticlesCount) {
     RValue_SetReal(result, argc >= 1 ? ParticleSystem_Count(I(args, 0)) : 0);
 }
-void F_PartEmitterCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterCreate) {
     RValue_SetReal(result, argc >= 1 ? ParticleEmitter_Create(I(args, 0)) : -1);
 }
-void F_PartEmitterDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterDestroy) {
     if (argc >= 2) ParticleEmitter_Destroy(I(args, 0), I(args, 1));
 }
-void F_PartEmitterDestroyAll(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterDestroyAll) {
     if (argc >= 1) ParticleEmitter_DestroyAll(I(args, 0));
 }
-void F_PartEmitterExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterExists) {
     if (argc >= 2) SetBool(result, ParticleEmitter_Exists(I(args, 0), I(args, 1)));
 }
-void F_PartEmitterClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterClear) {
     if (argc >= 2) ParticleEmitter_Clear(I(args, 0), I(args, 1));
 }
-void F_PartEmitterRegion(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterRegion) {
     if (argc >= 8)
         ParticleEmitter_SetRegion(I(args, 0), I(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), I(args, 6),
                                   I(args, 7));
 }
-void F_PartEmitterBurst(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterBurst) {
     if (argc >= 4) ParticleEmitter_Burst(I(args, 0), I(args, 1), I(args, 2), I(args, 3));
 }
-void F_PartEmitterStream(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PartEmitterStream) {
     if (argc >= 4) ParticleEmitter_SetStream(I(args, 0), I(args, 1), I(args, 2), I(args, 3));
 }
-void F_EffectCreateBelow(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EffectCreateBelow) {
     if (argc >= 5) Effect_Create(true, I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4));
 }
-void F_EffectCreateAbove(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EffectCreateAbove) {
     if (argc >= 5) Effect_Create(false, I(args, 0), F(args, 1), F(args, 2), I(args, 3), I(args, 4));
 }
-void F_EffectClear(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_EffectClear) {
     Effect_Clear();
 }
 

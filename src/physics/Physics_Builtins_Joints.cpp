@@ -3,6 +3,7 @@
 // instance of that object.
 #include "physics/Physics_Builtins.h"
 
+#include "core/Function_Table.h"
 #include "physics/PhysicsJoint_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
@@ -66,21 +67,21 @@ void Creator(const char* name, RValue& result, CInstance* self, CInstance* other
     RValue_SetReal(result, create(*world, a, b));
 }
 
-void F_Distance(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Distance) {
     Creator("physics_joint_distance_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         return w.CreateDistanceJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), Real(args, argc, 4),
                                      Real(args, argc, 5), Bool(args, argc, 6));
     });
 }
 
-void F_Rope(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Rope) {
     Creator("physics_rope_distance_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         return w.CreateRopeJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), Real(args, argc, 4),
                                  Real(args, argc, 5), Real(args, argc, 6), Bool(args, argc, 7));
     });
 }
 
-void F_Revolute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Revolute) {
     Creator("physics_joint_revolute_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         const float lower = static_cast<float>(Physics_DegreesToRadians(Real(args, argc, 4)));
         const float upper = static_cast<float>(Physics_DegreesToRadians(Real(args, argc, 5)));
@@ -90,7 +91,7 @@ void F_Revolute(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     });
 }
 
-void F_Prismatic(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Prismatic) {
     Creator("physics_joint_prismatic_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         return w.CreatePrismaticJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), Real(args, argc, 4),
                                       Real(args, argc, 5), Real(args, argc, 6), Real(args, argc, 7),
@@ -99,7 +100,7 @@ void F_Prismatic(RValue& result, CInstance* self, CInstance* other, int argc, RV
     });
 }
 
-void F_Pulley(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Pulley) {
     Creator("physics_joint_pulley_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         return w.CreatePulleyJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), Real(args, argc, 4),
                                    Real(args, argc, 5), Real(args, argc, 6), Real(args, argc, 7), Real(args, argc, 8),
@@ -107,7 +108,7 @@ void F_Pulley(RValue& result, CInstance* self, CInstance* other, int argc, RValu
     });
 }
 
-void F_Wheel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Wheel) {
     Creator("physics_joint_wheel_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         return w.CreateWheelJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), Real(args, argc, 4),
                                   Real(args, argc, 5), Bool(args, argc, 6), Real(args, argc, 7), Real(args, argc, 8),
@@ -115,21 +116,21 @@ void F_Wheel(RValue& result, CInstance* self, CInstance* other, int argc, RValue
     });
 }
 
-void F_Weld(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Weld) {
     Creator("physics_joint_weld_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         return w.CreateWeldJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), Real(args, argc, 4),
                                  Real(args, argc, 5), Real(args, argc, 6), Bool(args, argc, 7));
     });
 }
 
-void F_Friction(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Friction) {
     Creator("physics_joint_friction_create", result, self, other, argc, args, [&](CPhysicsWorld& w, auto* a, auto* b) {
         return w.CreateFrictionJoint(a, b, Real(args, argc, 2), Real(args, argc, 3), Real(args, argc, 4),
                                      Real(args, argc, 5), Bool(args, argc, 6));
     });
 }
 
-void F_Gear(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Gear) {
     RValue_SetReal(result, -1);
     if (!Finite(argc, args)) return;
     CPhysicsObject* a = nullptr;
@@ -148,24 +149,24 @@ CPhysicsJoint* Joint(int argc, RValue* args) {
     return record;
 }
 
-void F_EnableMotor(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EnableMotor) {
     if (!Finite(argc, args)) return;
     if (CPhysicsJoint* record = Joint(argc, args)) PhysicsJoint_EnableMotor(record, Bool(args, argc, 1));
 }
 
-void F_GetValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetValue) {
     if (!Finite(argc, args)) return;
     if (CPhysicsJoint* record = Joint(argc, args))
         RValue_SetReal(result, PhysicsJoint_GetValue(record, Int(args, argc, 1)));
 }
 
-void F_SetValue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetValue) {
     if (!Finite(argc, args)) return;
     if (CPhysicsJoint* record = Joint(argc, args))
         PhysicsJoint_SetValue(record, Int(args, argc, 1), Real(args, argc, 2));
 }
 
-void F_Delete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Delete) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = World();
     if (world == nullptr) return Report(kNoWorld);

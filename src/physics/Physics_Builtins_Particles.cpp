@@ -2,6 +2,7 @@
 // name, "() " and the no-world text without one; value-returning ones answer -1 then.
 #include "physics/Physics_Builtins.h"
 
+#include "core/Function_Table.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_List.h"
 #include "physics/PhysicsWorld_Class.h"
@@ -37,7 +38,7 @@ IBuffer* BufferArg(int argc, RValue* args, int i) {
     return buffer;
 }
 
-void F_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Create) {
     Member("physics_particle_create", true, result, argc, args, [&](CPhysicsWorld& w) {
         RValue_SetReal(result, w.CreateParticle(Uint(args, argc, 0), Real(args, argc, 1), Real(args, argc, 2),
                                                 Real(args, argc, 3), Real(args, argc, 4), Int(args, argc, 5),
@@ -45,24 +46,24 @@ void F_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     });
 }
 
-void F_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Delete) {
     Member("physics_particle_delete", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.DeleteParticle(Int(args, argc, 0)); });
 }
 
-void F_DeleteCircle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeleteCircle) {
     Member("physics_particle_delete_region_circle", false, result, argc, args, [&](CPhysicsWorld& w) {
         w.DeleteParticlesInCircle(Real(args, argc, 0), Real(args, argc, 1), Real(args, argc, 2));
     });
 }
 
-void F_DeleteBox(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeleteBox) {
     Member("physics_particle_delete_region_box", false, result, argc, args, [&](CPhysicsWorld& w) {
         w.DeleteParticlesInBox(Real(args, argc, 0), Real(args, argc, 1), Real(args, argc, 2), Real(args, argc, 3));
     });
 }
 
-void F_DeletePoly(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DeletePoly) {
     Member("physics_particle_delete_region_poly", false, result, argc, args, [&](CPhysicsWorld& w) {
         CDS_List* list = DS_ListTable().Get(Int(args, argc, 0));
         if (list == nullptr) return Report("Data structure with index does not exist.");
@@ -80,33 +81,33 @@ void F_DeletePoly(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     });
 }
 
-void F_SetFlags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetFlags) {
     Member("physics_particle_set_flags", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.SetParticleFlags(Int(args, argc, 0), Uint(args, argc, 1)); });
 }
 
-void F_SetCategoryFlags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetCategoryFlags) {
     Member("physics_particle_set_category_flags", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.SetParticleCategoryFlags(Int(args, argc, 0), Uint(args, argc, 1)); });
 }
 
-void F_SetGroupFlags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetGroupFlags) {
     Member("physics_particle_set_group_flags", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.SetParticleGroupFlags(Int(args, argc, 0), Uint(args, argc, 1)); });
 }
 
-void F_GetGroupFlags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetGroupFlags) {
     Member("physics_particle_get_group_flags", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.GetParticleGroupFlags(Int(args, argc, 0))); });
 }
 
-void F_Draw(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Draw) {
     Member("physics_particles_draw", false, result, argc, args, [&](CPhysicsWorld& w) {
         w.DrawParticles(Uint(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2), Int(args, argc, 3));
     });
 }
 
-void F_DrawExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawExt) {
     Member("physics_particles_draw", false, result, argc, args, [&](CPhysicsWorld& w) {
         const float angle = static_cast<float>(Physics_DegreesToRadians(Real(args, argc, 6)));
         w.DrawParticlesExt(Uint(args, argc, 0), Int(args, argc, 1), Int(args, argc, 2), Int(args, argc, 3),
@@ -114,25 +115,25 @@ void F_DrawExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     });
 }
 
-void F_Count(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Count) {
     Member("physics_particle_count", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.Particles().Count()); });
 }
 
-void F_GetData(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetData) {
     Member("physics_particle_data", true, result, argc, args, [&](CPhysicsWorld& w) {
         if (IBuffer* buffer = BufferArg(argc, args, 0)) w.GetParticleData(buffer, Uint(args, argc, 1));
     });
 }
 
-void F_GetDataParticle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetDataParticle) {
     Member("physics_particle_get_data_particle", true, result, argc, args, [&](CPhysicsWorld& w) {
         if (IBuffer* buffer = BufferArg(argc, args, 1))
             w.GetParticleDataParticle(Int(args, argc, 0), buffer, Uint(args, argc, 2));
     });
 }
 
-void F_GroupBegin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupBegin) {
     Member("physics_particle_group_begin", false, result, argc, args, [&](CPhysicsWorld& w) {
         w.BeginParticleGroup(Uint(args, argc, 0), Uint(args, argc, 1), Real(args, argc, 2), Real(args, argc, 3),
                              Real(args, argc, 4), Real(args, argc, 5), Real(args, argc, 6), Real(args, argc, 7),
@@ -140,47 +141,47 @@ void F_GroupBegin(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     });
 }
 
-void F_GroupCircle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupCircle) {
     Member("physics_particle_group_circle", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.SetParticleGroupCircle(Real(args, argc, 0)); });
 }
 
-void F_GroupBox(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupBox) {
     Member("physics_particle_group_box", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.SetParticleGroupBox(Real(args, argc, 0), Real(args, argc, 1)); });
 }
 
-void F_GroupPolygon(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupPolygon) {
     Member("physics_particle_group_polygon", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.SetParticleGroupPolygon(); });
 }
 
-void F_GroupAddPoint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupAddPoint) {
     Member("physics_particle_group_add_point", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.AddParticleGroupPoint(Real(args, argc, 0), Real(args, argc, 1)); });
 }
 
-void F_GroupEnd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupEnd) {
     Member("physics_particle_group_end", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.EndParticleGroup()); });
 }
 
-void F_GroupJoin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupJoin) {
     Member("physics_particle_group_join", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.JoinParticleGroups(Int(args, argc, 0), Int(args, argc, 1)); });
 }
 
-void F_GroupDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupDelete) {
     Member("physics_particle_group_delete", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.DeleteParticleGroup(Int(args, argc, 0)); });
 }
 
-void F_GroupCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupCount) {
     Member("physics_particle_group_count", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.GetParticleGroupCount(Int(args, argc, 0))); });
 }
 
-void F_GroupGetData(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupGetData) {
     Member("physics_particle_group_get_data", true, result, argc, args, [&](CPhysicsWorld& w) {
         if (IBuffer* buffer = BufferArg(argc, args, 1))
             w.GetParticleGroupData(Int(args, argc, 0), buffer, Uint(args, argc, 2));
@@ -189,7 +190,7 @@ void F_GroupGetData(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 // The ten group getters: (group) -> a value of the world.
 template <const char* Name, float (CPhysicsWorld::*Get)(int32_t) const>
-void F_GroupGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GroupGet) {
     Member(Name, true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, (w.*Get)(Int(args, argc, 0))); });
 }
@@ -207,31 +208,31 @@ constexpr char kAngle[] = "physics_particle_group_get_angle";
 
 // ---- system settings -------------------------------------------------------------------------------
 
-void F_GetMaxCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetMaxCount) {
     Member("physics_particle_max_count", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.Particles().maxCount); });
 }
-void F_GetRadius(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetRadius) {
     Member("physics_particle_radius", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, static_cast<float>(w.Particles().radius / w.Scale())); });
 }
-void F_GetDensity(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetDensity) {
     Member("physics_particle_density", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.Particles().density); });
 }
-void F_GetDamping(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetDamping) {
     Member("physics_particle_damping", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.Particles().damping); });
 }
-void F_GetGravityScale(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetGravityScale) {
     Member("physics_particle_gravity_scale", true, result, argc, args,
            [&](CPhysicsWorld& w) { RValue_SetReal(result, w.Particles().gravityScale); });
 }
-void F_SetMaxCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetMaxCount) {
     Member("physics_particle_set_max_count", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.Particles().maxCount = Int(args, argc, 0); });
 }
-void F_SetRadius(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetRadius) {
     Member("physics_particle_set_radius", false, result, argc, args, [&](CPhysicsWorld& w) {
         const float radius = Real(args, argc, 0) * w.Scale();
         // The solver's cells are a diameter wide: a radius must be a length.
@@ -240,18 +241,18 @@ void F_SetRadius(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
         w.Particles().radius = radius;
     });
 }
-void F_SetDensity(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetDensity) {
     Member("physics_particle_set_density", false, result, argc, args, [&](CPhysicsWorld& w) {
         const float density = Real(args, argc, 0);
         if (!(density >= 0.0f)) return Report("physics_particle_set_density: the density must not be negative");
         w.Particles().density = density;
     });
 }
-void F_SetDamping(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetDamping) {
     Member("physics_particle_set_damping", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.Particles().damping = Real(args, argc, 0); });
 }
-void F_SetGravityScale(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetGravityScale) {
     Member("physics_particle_set_gravity_scale", false, result, argc, args,
            [&](CPhysicsWorld& w) { w.Particles().gravityScale = Real(args, argc, 0); });
 }

@@ -3,6 +3,7 @@
 // at once; positions come in pixels and angles in degrees.
 #include "physics/Physics_Builtins.h"
 
+#include "core/Function_Table.h"
 #include "physics/PhysicsFixture_Class.h"
 #include "physics/PhysicsObject_Class.h"
 #include "physics/PhysicsWorld_Class.h"
@@ -37,7 +38,7 @@ void ForEachTarget(int32_t target, CInstance* self, CInstance* other, Visit&& vi
 
 // ---- world -----------------------------------------------------------------------------------------
 
-void F_WorldCreate(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_WorldCreate) {
     if (!Finite(argc, args)) return;
     CRunningRoom* room = Room_Current();
     if (room == nullptr) return Report(kNoRoom);
@@ -62,29 +63,29 @@ CPhysicsWorld* WorldOfRoom() {
     return world;
 }
 
-void F_WorldGravity(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_WorldGravity) {
     if (!Finite(argc, args)) return;
     if (CPhysicsWorld* world = WorldOfRoom()) world->SetGravity(Real(args, argc, 0), Real(args, argc, 1));
 }
 
-void F_WorldUpdateSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_WorldUpdateSpeed) {
     if (!Finite(argc, args)) return;
     if (CPhysicsWorld* world = WorldOfRoom()) world->SetUpdateSpeed(Int(args, argc, 0));
 }
 
-void F_WorldUpdateIterations(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_WorldUpdateIterations) {
     if (!Finite(argc, args)) return;
     if (CPhysicsWorld* world = WorldOfRoom()) world->SetIterations(Int(args, argc, 0));
 }
 
-void F_WorldDrawDebug(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_WorldDrawDebug) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = World();
     if (world == nullptr) return Report(kNoWorld);
     world->DrawDebug(Uint(args, argc, 0));
 }
 
-void F_PauseEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_PauseEnable) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = World();
     if (world == nullptr)
@@ -94,7 +95,7 @@ void F_PauseEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 // ---- fixture definitions ----------------------------------------------------------------------------
 
-void F_FixtureCreate(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FixtureCreate) {
     SetNumber(result, static_cast<uint32_t>(PhysicsFixture_Create()->Id()));
 }
 
@@ -123,49 +124,49 @@ void WithDefinition(int argc, RValue* args, Set&& set) {
     if (CPhysicsFixture* fixture = Definition(argc, args)) set(*fixture);
 }
 
-void F_FixtureSetKinematic(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetKinematic) {
     WithDefinition(argc, args, [](CPhysicsFixture& f) { f.kinematic = true; });
 }
-void F_FixtureSetAwake(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetAwake) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.awake = Bool(args, argc, 1); });
 }
-void F_FixtureSetDensity(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetDensity) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.def.density = Real(args, argc, 1); });
 }
-void F_FixtureSetRestitution(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetRestitution) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.def.restitution = Real(args, argc, 1); });
 }
-void F_FixtureSetFriction(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetFriction) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.def.friction = Real(args, argc, 1); });
 }
-void F_FixtureSetCollisionGroup(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetCollisionGroup) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) {
         f.def.filter.groupIndex = static_cast<int16_t>(static_cast<uint32_t>(Int(args, argc, 1)) & 0xFFFFu);
     });
 }
-void F_FixtureSetSensor(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetSensor) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.def.isSensor = Bool(args, argc, 1); });
 }
-void F_FixtureSetLinearDamping(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetLinearDamping) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.linearDamping = Real(args, argc, 1); });
 }
-void F_FixtureSetAngularDamping(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetAngularDamping) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.angularDamping = Real(args, argc, 1); });
 }
-void F_FixtureSetCircleShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetCircleShape) {
     if (!Finite(argc, args)) return;
     CPhysicsFixture* f;
     CPhysicsWorld* w;
     if (DefinitionInWorld(argc, args, &f, &w)) f->SetCircleShape(Real(args, argc, 1) * w->Scale());
 }
-void F_FixtureSetBoxShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetBoxShape) {
     if (!Finite(argc, args)) return;
     CPhysicsFixture* f;
     CPhysicsWorld* w;
     if (DefinitionInWorld(argc, args, &f, &w))
         f->SetBoxShape(Real(args, argc, 1) * w->Scale(), Real(args, argc, 2) * w->Scale());
 }
-void F_FixtureSetEdgeShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetEdgeShape) {
     if (!Finite(argc, args)) return;
     CPhysicsFixture* f;
     CPhysicsWorld* w;
@@ -173,13 +174,13 @@ void F_FixtureSetEdgeShape(RValue&, CInstance*, CInstance*, int argc, RValue* ar
     const float s = w->Scale();
     f->SetEdgeShape(Real(args, argc, 1) * s, Real(args, argc, 2) * s, Real(args, argc, 3) * s, Real(args, argc, 4) * s);
 }
-void F_FixtureSetPolygonShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetPolygonShape) {
     WithDefinition(argc, args, [](CPhysicsFixture& f) { f.SetPolygonShape(); });
 }
-void F_FixtureSetChainShape(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureSetChainShape) {
     WithDefinition(argc, args, [&](CPhysicsFixture& f) { f.SetChainShape(Bool(args, argc, 1)); });
 }
-void F_FixtureAddPoint(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureAddPoint) {
     if (!Finite(argc, args)) return;
     CPhysicsFixture* f;
     CPhysicsWorld* w;
@@ -207,19 +208,19 @@ int32_t BindFixture(int argc, RValue* args, CInstance* self, CInstance* other, f
     return kept;
 }
 
-void F_FixtureBind(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureBind) {
     SetNumber(result, -1);
     if (!Finite(argc, args)) return;
     SetNumber(result, BindFixture(argc, args, self, other, 0.0f, 0.0f));
 }
 
-void F_FixtureBindExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureBindExt) {
     SetNumber(result, -1);
     if (!Finite(argc, args)) return;
     SetNumber(result, BindFixture(argc, args, self, other, Real(args, argc, 2), Real(args, argc, 3)));
 }
 
-void F_FixtureDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FixtureDelete) {
     if (!Finite(argc, args)) return;
     PhysicsFixture_Delete(Int(args, argc, 0));
 }
@@ -243,7 +244,7 @@ CPhysicsObject* CallerBody(CInstance* self, bool needsWorld, CPhysicsWorld** wor
 }
 
 template <void (CPhysicsObject::*Apply)(float, float, float, float)>
-void F_ApplyAt(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ApplyAt) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = nullptr;
     CPhysicsObject* object = CallerBody(self, true, &world);
@@ -252,19 +253,19 @@ void F_ApplyAt(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     (object->*Apply)(Real(args, argc, 0) * s, Real(args, argc, 1) * s, Real(args, argc, 2), Real(args, argc, 3));
 }
 
-void F_ApplyAngularImpulse(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ApplyAngularImpulse) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = nullptr;
     if (CPhysicsObject* object = CallerBody(self, true, &world)) object->ApplyAngularImpulse(Real(args, argc, 0));
 }
 
-void F_ApplyTorque(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ApplyTorque) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = nullptr;
     if (CPhysicsObject* object = CallerBody(self, false, &world)) object->ApplyTorque(Real(args, argc, 0));
 }
 
-void F_MassProperties(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_MassProperties) {
     if (!Finite(argc, args)) return;
     CPhysicsWorld* world = nullptr;
     CPhysicsObject* object = CallerBody(self, true, &world);
@@ -274,13 +275,13 @@ void F_MassProperties(RValue&, CInstance* self, CInstance*, int argc, RValue* ar
                               Real(args, argc, 3));
 }
 
-void F_DrawDebug(RValue&, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DrawDebug) {
     CPhysicsWorld* world = World();
     if (world == nullptr) return Report(kNoWorld);
     if (CPhysicsObject* object = Body(self)) object->DrawDebug(1.0f / world->Scale());
 }
 
-void F_TestOverlap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TestOverlap) {
     SetNumber(result, 0);
     if (!Finite(argc, args)) return;
     if (Body(self) == nullptr) return Report(kNoBody);
@@ -298,7 +299,7 @@ void F_TestOverlap(RValue& result, CInstance* self, CInstance* other, int argc, 
     if (found) SetNumber(result, 1);
 }
 
-void F_RemoveFixture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_RemoveFixture) {
     SetNumber(result, -1);
     if (!Finite(argc, args)) return;
     if (World() == nullptr) return Report(kNoBindWorld);
@@ -309,7 +310,7 @@ void F_RemoveFixture(RValue& result, CInstance* self, CInstance* other, int argc
 }
 
 template <float (CPhysicsObject::*Get)(int32_t) const>
-void F_GetProperty(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetProperty) {
     SetNumber(result, -1);
     if (!Finite(argc, args)) return;
     CPhysicsObject* object = Body(self);
@@ -318,7 +319,7 @@ void F_GetProperty(RValue& result, CInstance* self, CInstance*, int argc, RValue
 }
 
 template <bool (CPhysicsObject::*Set)(int32_t, float)>
-void F_SetProperty(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetProperty) {
     if (!Finite(argc, args)) return;
     CPhysicsObject* object = Body(self);
     if (object == nullptr) return Report(kNoBody);

@@ -7,6 +7,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "ds/DS_Grid.h"
 #include "platform/File_Archive.h"
@@ -74,7 +75,7 @@ void UnpackEntry(zip_t* archive, const char* name, const std::string& target, un
     zip_fclose(entry);
 }
 
-void F_LoadCsv(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_LoadCsv) {
     RValue_SetReal(result, -1);
     if (argc < 1) return;
     if (RValue_Kind(args[0]) != VALUE_STRING) {
@@ -84,7 +85,7 @@ void F_LoadCsv(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetReal(result, Support_LoadCSV(RValue_GetText(args[0])));
 }
 
-void F_ZipUnzip(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ZipUnzip) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const char* archive = ZOGetString(args, 0);

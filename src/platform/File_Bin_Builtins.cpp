@@ -6,6 +6,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
 #include "platform/MemFile.h"
@@ -54,7 +55,7 @@ std::string ResolveForOpen(const char* name) {
     return existing.empty() ? LoadSave_SavePath(name) : existing;
 }
 
-void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinOpen) {
     RValue_SetReal(result, -1);
     if (argc < 2) return;
     int id = 1;
@@ -84,7 +85,7 @@ void F_FileBinOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, id);
 }
 
-void F_FileBinRewrite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinRewrite) {
     BinarySlot* slot = OpenSlot(argc, args, "Trying to rewrite unopened file.");
     if (slot == nullptr) return;
     MemFile_Close(slot->file);
@@ -92,17 +93,17 @@ void F_FileBinRewrite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     slot->mode = kModeWrite;
 }
 
-void F_FileBinClose(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinClose) {
     BinarySlot* slot = OpenSlot(argc, args, "Trying to close unopened file.");
     if (slot != nullptr) Release(*slot);
 }
 
-void F_FileBinPosition(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinPosition) {
     BinarySlot* slot = OpenSlot(argc, args, kNotOpened);
     if (slot != nullptr) RValue_SetReal(result, MemFile_Tell(slot->file));
 }
 
-void F_FileBinSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinSize) {
     BinarySlot* slot = OpenSlot(argc, args, kNotOpened);
     if (slot == nullptr) return;
     const int32_t position = MemFile_Tell(slot->file);
@@ -111,13 +112,13 @@ void F_FileBinSize(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, size);
 }
 
-void F_FileBinSeek(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinSeek) {
     BinarySlot* slot = OpenSlot(argc, args, kNotOpened);
     if (slot != nullptr && argc >= 2) MemFile_Seek(slot->file, ZOGetInt32(args, 1), 0);
 }
 
 // Any mode but write-only reads (modes above 2 open for reading and writing).
-void F_FileBinReadByte(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinReadByte) {
     BinarySlot* slot = OpenSlot(argc, args, kNotOpened);
     if (slot == nullptr) return;
     uint8_t byte = 0;
@@ -128,7 +129,7 @@ void F_FileBinReadByte(RValue& result, CInstance*, CInstance*, int argc, RValue*
     RValue_SetReal(result, byte);
 }
 
-void F_FileBinWriteByte(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileBinWriteByte) {
     BinarySlot* slot = OpenSlot(argc, args, kNotOpened);
     if (slot == nullptr || argc < 2) return;
     if (slot->mode != kModeWrite && slot->mode != kModeReadWrite) return;

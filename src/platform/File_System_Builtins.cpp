@@ -6,6 +6,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Value_Convert.h"
 #include "platform/File_Replace.h"
@@ -40,19 +41,19 @@ const char* NameArg(int argc, const RValue* args, int index = 0) {
     return argc > index ? ZOGetString(args, index) : nullptr;
 }
 
-void F_FileExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileExists) {
     const char* name = NameArg(argc, args);
     RValue_SetReal(result,
                    name != nullptr && (LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name)) ? 1 : 0);
 }
 
-void F_FileDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileDelete) {
     const char* name = NameArg(argc, args);
     RValue_SetReal(result, name != nullptr && LoadSave_SaveFileExists(name) && LoadSave_DeleteFile(name) ? 1 : 0);
 }
 
 // An existing target is not replaced (the rename fails, as it does on Windows).
-void F_FileRename(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileRename) {
     RValue_SetReal(result, 0);
     const char* from = NameArg(argc, args, 0);
     const char* to = NameArg(argc, args, 1);
@@ -64,7 +65,7 @@ void F_FileRename(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     RValue_SetReal(result, std::rename(source.c_str(), target.c_str()) == 0 ? 1 : 0);
 }
 
-void F_FileCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileCopy) {
     RValue_SetReal(result, -1);
     const char* from = NameArg(argc, args, 0);
     const char* to = NameArg(argc, args, 1);
@@ -87,7 +88,7 @@ void F_FileCopy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     RValue_SetReal(result, 0);
 }
 
-void F_DirectoryExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DirectoryExists) {
     const char* name = NameArg(argc, args);
     bool exists = false;
     if (name != nullptr) {
@@ -98,13 +99,13 @@ void F_DirectoryExists(RValue& result, CInstance*, CInstance*, int argc, RValue*
     RValue_SetReal(result, exists ? 1 : 0);
 }
 
-void F_DirectoryCreate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DirectoryCreate) {
     const char* name = NameArg(argc, args);
     const std::string path = name != nullptr ? LoadSave_SavePath(name) : "";
     RValue_SetReal(result, !path.empty() && Directory_CreateTree(path.c_str()) ? 1 : 0);
 }
 
-void F_DirectoryDestroy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DirectoryDestroy) {
     const char* name = NameArg(argc, args);
     if (name == nullptr) return;
     const std::string path = LoadSave_SavePath(name);
@@ -115,7 +116,7 @@ void EndSearch() {
     s_search = FileSearch{};
 }
 
-void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileFindFirst) {
     SetText(result, "");
     EndSearch();
     if (argc < 2) return;
@@ -128,24 +129,24 @@ void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     SetText(result, s_search.names.front());
 }
 
-void F_FileFindNext(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileFindNext) {
     SetText(result, "");
     if (!s_search.active || s_search.index >= s_search.names.size()) return;
     ++s_search.index;
     if (s_search.index < s_search.names.size()) SetText(result, s_search.names[s_search.index]);
 }
 
-void F_FileFindClose(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileFindClose) {
     EndSearch();
 }
 
-void F_FileAttributes(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileAttributes) {
     const char* name = NameArg(argc, args);
     const std::string path = name != nullptr ? LoadSave_ResolveExisting(name) : "";
     RValue_SetReal(result, path.empty() ? 0 : File_Attributes(path.c_str()) & FILE_ATTR_MASK);
 }
 
-void F_FilenameName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FilenameName) {
     SetText(result, Filename_Name(NameArg(argc, args)));
 }
 
@@ -156,7 +157,7 @@ std::string FolderPart(const char* name) {
     return Filename_Dir(LoadSave_ResolveExisting(name).c_str());
 }
 
-void F_FilenamePath(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FilenamePath) {
     SetText(result, "");
     const char* name = NameArg(argc, args);
     if (name == nullptr) {
@@ -172,7 +173,7 @@ void F_FilenamePath(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     SetText(result, folder + separator);
 }
 
-void F_FilenameDir(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FilenameDir) {
     SetText(result, "");
     const char* name = NameArg(argc, args);
     if (name == nullptr) {
@@ -184,15 +185,15 @@ void F_FilenameDir(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     SetText(result, folder);
 }
 
-void F_FilenameDrive(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FilenameDrive) {
     SetText(result, Filename_Drive(NameArg(argc, args)));
 }
 
-void F_FilenameExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FilenameExt) {
     SetText(result, Filename_Ext(NameArg(argc, args)));
 }
 
-void F_FilenameChangeExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FilenameChangeExt) {
     SetText(result, "");
     const char* name = NameArg(argc, args, 0);
     if (name == nullptr) return;
@@ -212,7 +213,7 @@ void CannotExecute(const char* what) {
     g_DebugConsole->Output("Cannot execute %s\n", what != nullptr ? what : "");
 }
 
-void F_ExecuteProgram(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExecuteProgram) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     const char* program = ZOGetString(args, 0);
@@ -224,7 +225,7 @@ void F_ExecuteProgram(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     }
 }
 
-void F_ExecuteShell(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ExecuteShell) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     const char* file = ZOGetString(args, 0);
@@ -241,12 +242,12 @@ const std::vector<std::string>* Parameters() {
     return hooks.parameters != nullptr ? hooks.parameters() : nullptr;
 }
 
-void F_ParameterCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_ParameterCount) {
     const std::vector<std::string>* tokens = Parameters();
     RValue_SetReal(result, tokens != nullptr ? static_cast<double>(tokens->size()) : 0);
 }
 
-void F_ParameterString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ParameterString) {
     SetText(result, "");
     const std::vector<std::string>* tokens = Parameters();
     if (argc < 1 || tokens == nullptr) return;
@@ -255,7 +256,7 @@ void F_ParameterString(RValue& result, CInstance*, CInstance*, int argc, RValue*
         SetText(result, (*tokens)[static_cast<size_t>(index)]);
 }
 
-void F_EnvironmentGetVariable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_EnvironmentGetVariable) {
     std::string value;
     const char* name = NameArg(argc, args);
     SetText(result, name != nullptr && Platform_GetEnv(name, &value) ? value : "");

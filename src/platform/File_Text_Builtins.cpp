@@ -9,6 +9,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "platform/File_SaveArea.h"
 #include "platform/File_System.h"
@@ -94,7 +95,7 @@ bool BeginOpen(RValue& result, int argc, const RValue* args, const char** name, 
     return *id >= 0;
 }
 
-void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextOpenFromString) {
     const char* text = nullptr;
     int id = -1;
     if (!BeginOpen(result, argc, args, &text, &id)) return;
@@ -111,7 +112,7 @@ void F_FileTextOpenFromString(RValue& result, CInstance*, CInstance*, int argc, 
     RValue_SetReal(result, id);
 }
 
-void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextOpenRead) {
     const char* name = nullptr;
     int id = -1;
     if (!BeginOpen(result, argc, args, &name, &id)) return;
@@ -123,7 +124,7 @@ void F_FileTextOpenRead(RValue& result, CInstance*, CInstance*, int argc, RValue
     RValue_SetReal(result, OpenSlot(id, path, "rt", kReading, name));
 }
 
-void F_FileTextOpenWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextOpenWrite) {
     const char* name = nullptr;
     int id = -1;
     if (!BeginOpen(result, argc, args, &name, &id)) return;
@@ -132,7 +133,7 @@ void F_FileTextOpenWrite(RValue& result, CInstance*, CInstance*, int argc, RValu
     RValue_SetReal(result, OpenSlot(id, path, "w", kWriting, name));
 }
 
-void F_FileTextOpenAppend(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextOpenAppend) {
     const char* name = nullptr;
     int id = -1;
     if (!BeginOpen(result, argc, args, &name, &id)) return;
@@ -151,7 +152,7 @@ void F_FileTextOpenAppend(RValue& result, CInstance*, CInstance*, int argc, RVal
     RValue_SetReal(result, OpenSlot(id, path, "a+", kWriting, name));
 }
 
-void F_FileTextClose(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextClose) {
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
     if (id < 1 || id >= FILE_SLOTS) {
@@ -161,7 +162,7 @@ void F_FileTextClose(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (s_textSlots[id].state != kFree) Release(s_textSlots[id]);
 }
 
-void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextReadString) {
     FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot == nullptr) return;
     std::string text;
@@ -177,7 +178,7 @@ void F_FileTextReadString(RValue& result, CInstance*, CInstance*, int argc, RVal
     RValue_SetString(result, text.c_str());
 }
 
-void F_FileTextReadReal(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextReadReal) {
     FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot == nullptr) return;
     double value = 0;
@@ -185,7 +186,7 @@ void F_FileTextReadReal(RValue& result, CInstance*, CInstance*, int argc, RValue
     RValue_SetReal(result, value);
 }
 
-void F_FileTextReadln(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextReadln) {
     FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot == nullptr) return;
     std::string text;
@@ -197,22 +198,22 @@ void F_FileTextReadln(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     RValue_SetString(result, text.c_str());
 }
 
-void F_FileTextEof(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextEof) {
     FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot != nullptr) RValue_SetReal(result, MemFile_Eof(slot->file) ? 1 : 0);
 }
 
-void F_FileTextEoln(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextEoln) {
     FileTextSlot* slot = SlotIn(argc, args, kReading, kNotForReading);
     if (slot != nullptr) RValue_SetReal(result, MemFile_IsAtLineEnd(slot->file) ? 1 : 0);
 }
 
-void F_FileTextWriteString(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextWriteString) {
     FileTextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
     if (slot != nullptr && argc >= 2) MemFile_PutString(slot->file, ZOGetString(args, 1));
 }
 
-void F_FileTextWriteReal(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextWriteReal) {
     FileTextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
     if (slot == nullptr || argc < 2) return;
     char text[1024];
@@ -220,7 +221,7 @@ void F_FileTextWriteReal(RValue&, CInstance*, CInstance*, int argc, RValue* args
     MemFile_PutString(slot->file, text);
 }
 
-void F_FileTextWriteln(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileTextWriteln) {
     FileTextSlot* slot = SlotIn(argc, args, kWriting, kNotForWriting);
     if (slot != nullptr) MemFile_PutString(slot->file, "\n");
 }
@@ -252,7 +253,7 @@ void OldPut(const char* text) {
     }
 }
 
-void F_FileOpenRead(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileOpenRead) {
     if (argc < 1) return;
     const char* name = ZOGetString(args, 0);
     CloseOld();
@@ -286,15 +287,15 @@ void OpenOldForWriting(int argc, const RValue* args, const char* mode, const cha
     Old().state = kWriting;
 }
 
-void F_FileOpenWrite(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileOpenWrite) {
     OpenOldForWriting(argc, args, "wb+", "Error opening file for writing.");
 }
 
-void F_FileOpenAppend(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileOpenAppend) {
     OpenOldForWriting(argc, args, "ab+", "Error opening file for appending.");
 }
 
-void F_FileClose(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileClose) {
     if (Old().state != kFree) CloseOld();
 }
 
@@ -324,17 +325,17 @@ std::string OldReadLine(std::FILE* stream, bool keepLineEnd) {
     return text;
 }
 
-void F_FileReadString(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileReadString) {
     if (std::FILE* stream = OldIn(kReading, kOldNotForReading))
         RValue_SetString(result, OldReadLine(stream, false).c_str());
 }
 
-void F_FileReadln(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileReadln) {
     if (std::FILE* stream = OldIn(kReading, kOldNotForReading))
         RValue_SetString(result, OldReadLine(stream, true).c_str());
 }
 
-void F_FileReadReal(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileReadReal) {
     std::FILE* stream = OldIn(kReading, kOldNotForReading);
     double value = 0;
     if (stream == nullptr) return;
@@ -342,21 +343,21 @@ void F_FileReadReal(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_SetReal(result, value);
 }
 
-void F_FileEof(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileEof) {
     if (std::FILE* stream = OldIn(kReading, kNotForReading)) RValue_SetReal(result, std::feof(stream) ? 1 : 0);
 }
 
-void F_FileWriteString(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileWriteString) {
     if (OldIn(kWriting, kNotForWriting) == nullptr || argc < 1) return;
     if (const char* text = ZOGetString(args, 0)) OldPut(text);
 }
 
-void F_FileWriteReal(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_FileWriteReal) {
     std::FILE* stream = OldIn(kWriting, kNotForWriting);
     if (stream != nullptr && argc >= 1) std::fprintf(stream, "%10.4f", ZOGetReal(args, 0));
 }
 
-void F_FileWriteln(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FileWriteln) {
     if (OldIn(kWriting, kNotForWriting) != nullptr) OldPut("\n");
 }
 

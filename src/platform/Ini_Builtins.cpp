@@ -6,6 +6,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/String_Support.h"
 #include "core/Value_Text.h"
 #include "platform/Platform_Ini.h"
@@ -45,7 +46,7 @@ std::string TextOf(const RValue& value) {
     return text;
 }
 
-void F_IniOpenFromString(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniOpenFromString) {
     if (argc < 1) return;
     const char* text = ZOGetString(args, 0);
     CloseCurrent();
@@ -53,15 +54,15 @@ void F_IniOpenFromString(RValue&, CInstance*, CInstance*, int argc, RValue* args
     s_current->OpenFromString(text != nullptr ? text : "");
 }
 
-void F_IniOpen(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniOpen) {
     if (argc >= 1) Direct_ini_open(ZOGetString(args, 0));
 }
 
-void F_IniClose(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_IniClose) {
     RValue_SetString(result, CloseCurrent().c_str());
 }
 
-void F_IniReadString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniReadString) {
     if (argc < 3) return;
     const char* section = ZOGetString(args, 0);
     const char* key = ZOGetString(args, 1);
@@ -71,7 +72,7 @@ void F_IniReadString(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     RValue_SetString(result, found != nullptr ? found->value.c_str() : TextOf(args[2]).c_str());
 }
 
-void F_IniReadReal(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniReadReal) {
     RValue_SetReal(result, 0);
     if (argc < 3) return;
     const char* section = ZOGetString(args, 0);
@@ -79,7 +80,7 @@ void F_IniReadReal(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValue_SetReal(result, Direct_ini_read_real(section, key, ZOGetReal(args, 2)));
 }
 
-void F_IniWriteString(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniWriteString) {
     if (argc < 3) return;
     const char* section = ZOGetString(args, 0);
     const char* key = ZOGetString(args, 1);
@@ -87,14 +88,14 @@ void F_IniWriteString(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (IniFile* ini = Current(kUndefinedRead)) ini->WriteString(section, key, text != nullptr ? text : "");
 }
 
-void F_IniWriteReal(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniWriteReal) {
     if (argc < 3) return;
     const char* section = ZOGetString(args, 0);
     const char* key = ZOGetString(args, 1);
     Direct_ini_write_real(section, key, ZOGetReal(args, 2));
 }
 
-void F_IniKeyExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniKeyExists) {
     if (argc < 2) return;
     const char* section = ZOGetString(args, 0);
     const char* key = ZOGetString(args, 1);
@@ -103,14 +104,14 @@ void F_IniKeyExists(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         RValue_SetReal(result, section != nullptr && key != nullptr && ini->FindKey(section, key) ? 1 : 0);
 }
 
-void F_IniSectionExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniSectionExists) {
     if (argc < 1) return;
     const char* section = ZOGetString(args, 0);
     IniFile* ini = Current(kUndefinedRead);
     if (ini != nullptr) RValue_SetReal(result, section != nullptr && ini->FindSection(section) ? 1 : 0);
 }
 
-void F_IniKeyDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniKeyDelete) {
     if (argc < 2) return;
     const char* section = ZOGetString(args, 0);
     const char* key = ZOGetString(args, 1);
@@ -118,7 +119,7 @@ void F_IniKeyDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (ini != nullptr && section != nullptr && key != nullptr) ini->DeleteKey(section, key);
 }
 
-void F_IniSectionDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_IniSectionDelete) {
     if (argc < 1) return;
     const char* section = ZOGetString(args, 0);
     IniFile* ini = Current(kUndefinedChange);

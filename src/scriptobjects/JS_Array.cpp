@@ -1,6 +1,7 @@
 #include "scriptobjects/JS_Array.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "ds/DS_Json.h"
 #include "scriptobjects/JS_Convert.h"
@@ -87,14 +88,14 @@ void JS_Array_SetCapacityLimit(uint32_t limit) {
     s_capacityLimit = std::min(limit, JS_ARRAY_MAX_CAPACITY);
 }
 
-void JS_Array_Create(RValue& result, CInstance*, CInstance*, int n, RValue*) {
-    if (n < 0) n = 0;
-    if (static_cast<uint32_t>(n) > s_capacityLimit) {
+BUILTIN_ROUTINE(JS_Array_Create) {
+    if (argc < 0) argc = 0;
+    if (static_cast<uint32_t>(argc) > s_capacityLimit) {
         JS_ThrowRangeError(kResizeFailed);
         return;
     }
-    ZOObjectBase* store = ZOObjectBase_Create(n, VALUE_UNSET, true);
-    if (n > 0 && store->m_slots == nullptr) {
+    ZOObjectBase* store = ZOObjectBase_Create(argc, VALUE_UNSET, true);
+    if (argc > 0 && store->m_slots == nullptr) {
         ZOObjectBase_Release(store);
         JS_ThrowRangeError(kResizeFailed);
         return;
@@ -207,14 +208,14 @@ void JS_Array_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name
     RValue_Free(self);
 }
 
-void JS_Array_GetLength(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(JS_Array_GetLength) {
     RValue_Free(result);
     result = make_real(0);
     if (ZOObjectBase* store = JS_Array_Store(JS_FromSelf(self)))
         result.real = static_cast<double>(static_cast<uint32_t>(store->SlotCount()));
 }
 
-void JS_Array_SetLength(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(JS_Array_SetLength) {
     const uint32_t n = argc >= 1 ? ZOGetUint32(args, 0) : 0;
     ZOObjectBase* store = JS_Array_Store(JS_FromSelf(self));
     if (store == nullptr) return;

@@ -7,6 +7,7 @@
 // allocated slots; an unset slot is a hole. Holes between the length and the capacity too.
 #pragma once
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Object.h"
 
 #include <cstdint>
@@ -22,7 +23,7 @@ void JS_Array_SetCapacityLimit(uint32_t limit);
 
 // The result becomes a new Array of n holes (self, other and the arguments are not used). Past
 // JS_ARRAY_MAX_CAPACITY: RangeError "Unable to resize array" and the result is left.
-void JS_Array_Create(RValue& result, CInstance* self, CInstance* other, int n, RValue* args);
+BUILTIN_ROUTINE(JS_Array_Create);
 // The element store of an Array (null for anything else).
 ZOObjectBase* JS_Array_Store(const ZOObjectBase* array);
 // Makes room for `capacity` slots in a store (the new ones holes; the length is not changed).
@@ -44,8 +45,8 @@ void JS_Array_PutByName(ZOObjectBase* array, const RValue& value, const char* na
 // other names are ordinary.
 void JS_Array_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name);
 // The "length" accessor's getter and setter (built-in signature, self the Array).
-void JS_Array_GetLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_Array_SetLength(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(JS_Array_GetLength);
+BUILTIN_ROUTINE(JS_Array_SetLength);
 
 // A comparison: negative, 0 or positive, or an abort code.
 constexpr int32_t JS_SORT_EXCEPTION = -4;  // a script exception travels

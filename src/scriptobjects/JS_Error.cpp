@@ -1,6 +1,7 @@
 #include "scriptobjects/JS_Error.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Variable_Global.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Exceptions.h"
@@ -77,26 +78,26 @@ void JS_CreateError(const char* kindName, ZOObjectBase* prototype, RValue& resul
     JS_GiveFunctionPrototype(error);
 }
 
-void JS_NewError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
-    Create(JS_ERROR, r, s, o, n, a);
+BUILTIN_ROUTINE(JS_NewError) {
+    Create(JS_ERROR, result, self, other, argc, args);
 }
-void JS_NewEvalError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
-    Create(JS_EVAL_ERROR, r, s, o, n, a);
+BUILTIN_ROUTINE(JS_NewEvalError) {
+    Create(JS_EVAL_ERROR, result, self, other, argc, args);
 }
-void JS_NewRangeError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
-    Create(JS_RANGE_ERROR, r, s, o, n, a);
+BUILTIN_ROUTINE(JS_NewRangeError) {
+    Create(JS_RANGE_ERROR, result, self, other, argc, args);
 }
-void JS_NewReferenceError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
-    Create(JS_REFERENCE_ERROR, r, s, o, n, a);
+BUILTIN_ROUTINE(JS_NewReferenceError) {
+    Create(JS_REFERENCE_ERROR, result, self, other, argc, args);
 }
-void JS_NewSyntaxError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
-    Create(JS_SYNTAX_ERROR, r, s, o, n, a);
+BUILTIN_ROUTINE(JS_NewSyntaxError) {
+    Create(JS_SYNTAX_ERROR, result, self, other, argc, args);
 }
-void JS_NewTypeError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
-    Create(JS_TYPE_ERROR, r, s, o, n, a);
+BUILTIN_ROUTINE(JS_NewTypeError) {
+    Create(JS_TYPE_ERROR, result, self, other, argc, args);
 }
-void JS_NewURIError(RValue& r, CInstance* s, CInstance* o, int n, RValue* a) {
-    Create(JS_URI_ERROR, r, s, o, n, a);
+BUILTIN_ROUTINE(JS_NewURIError) {
+    Create(JS_URI_ERROR, result, self, other, argc, args);
 }
 
 void JS_ThrowTypeError(const char* message) {
@@ -112,7 +113,7 @@ void JS_ThrowReferenceError(const char* message) {
     Throw(JS_REFERENCE_ERROR, message);
 }
 
-void JS_Error_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(JS_Error_ToString) {
     ZOObjectBase* object = JS_FromSelf(self);
     if (object == nullptr || object->m_className == nullptr || std::strcmp(object->m_className, "Error") != 0) {
         JS_ThrowTypeError("NoMessage");

@@ -2,6 +2,7 @@
 // operations every other part of the library uses.
 #pragma once
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Object.h"
 
 enum JSErrorKind : int32_t {
@@ -25,13 +26,13 @@ extern ZOObjectBase* g_JSErrorPrototypes[JS_ERROR_KIND_COUNT];
 void JS_CreateError(const char* kindName, ZOObjectBase* prototype, RValue& result, CInstance* self, CInstance* other,
                     int argc, RValue* args);
 // The creators (call and construct operations of the constructors).
-void JS_NewError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_NewEvalError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_NewRangeError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_NewReferenceError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_NewSyntaxError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_NewTypeError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_NewURIError(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(JS_NewError);
+BUILTIN_ROUTINE(JS_NewEvalError);
+BUILTIN_ROUTINE(JS_NewRangeError);
+BUILTIN_ROUTINE(JS_NewReferenceError);
+BUILTIN_ROUTINE(JS_NewSyntaxError);
+BUILTIN_ROUTINE(JS_NewTypeError);
+BUILTIN_ROUTINE(JS_NewURIError);
 
 // Make an error object of the kind with the message and throw it; the caller returns on its own.
 void JS_ThrowTypeError(const char* message);
@@ -40,7 +41,7 @@ void JS_ThrowRangeError(const char* message);
 void JS_ThrowReferenceError(const char* message);
 
 // Error.prototype.toString: "name: message", or whichever of them is not empty.
-void JS_Error_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(JS_Error_ToString);
 // Builds one kind (its prototype stored in `*store`) and gives its constructor.
 ZOObjectBase* JS_Error_InitKind(const char* name, TRoutine creator, ZOObjectBase** store, ZOObjectBase* parent);
 // Builds the seven kinds and adds their constructors to the global object (attribute bits 0).

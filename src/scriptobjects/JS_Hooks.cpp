@@ -2,6 +2,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Script_Table.h"
 #include "core/Variable_Global.h"
@@ -42,14 +43,14 @@ void SetResult(RValue& result, const RValue& value) {
 
 // ---- test failures, typeof, new, delete -------------------------------------------------------
 
-void F_TestFailed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TestFailed) {
     const char* text = argc >= 1 && RValue_Kind(args[0]) == VALUE_STRING ? RValue_GetText(args[0]) : nullptr;
     if (argc >= 1 && text == nullptr) text = ZOGetString(args, 0);
     // The message is the game's text: never read as a format.
     Error_Runtime("%s", text != nullptr ? text : "");
 }
 
-void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TypeOf) {
     const RValue value = Argument(argc, args, 0);
     const char* name = "[[unknown]]";
     switch (RValue_Kind(value)) {
@@ -80,7 +81,7 @@ void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValue_SetString(result, name);
 }
 
-void F_New(RValue& result, CInstance*, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_New) {
     if (!NeedObjects("@@new@@")) return;
     if (argc < 1) {
         JS_ThrowTypeError("Trying to construct something which isn't an object");
@@ -102,14 +103,14 @@ void F_New(RValue& result, CInstance*, CInstance* other, int argc, RValue* args)
     construct(result, JS_AsSelf(constructor), other, argc - 1, args + 1);
 }
 
-void F_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Delete) {
     if (argc >= 1) RValue_Free(args[0]);
     SetResult(result, make_undefined());
 }
 
 // ---- try, throw, catch, finally ------------------------------------------------------------------
 
-void F_TryHook(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_TryHook) {
     if (!NeedObjects("@@try_hook@@")) return;
     VMFrame* frame = g_pCurrentVMFrame;
     if (frame == nullptr) return;
@@ -121,7 +122,7 @@ void F_TryHook(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     frame->handlers = handler;
 }
 
-void F_TryUnhook(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_TryUnhook) {
     if (!NeedObjects("@@try_unhook@@")) return;
     VMFrame* frame = g_pCurrentVMFrame;
     if (frame == nullptr || frame->handlers == nullptr) return;
@@ -130,18 +131,18 @@ void F_TryUnhook(RValue&, CInstance*, CInstance*, int, RValue*) {
     MemoryManager::Free(head);
 }
 
-void F_Throw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Throw) {
     if (!NeedObjects("@@throw@@")) return;
     const RValue value = argc >= 1 ? args[0] : make_undefined();
     JS_Throw(value);
 }
 
-void F_FinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FinishCatch) {
     if (!NeedObjects("@@finish_catch@@")) return;
     JS_FinishCatch();
 }
 
-void F_FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_FinishFinally) {
     if (!NeedObjects("@@finish_finally@@")) return;
     if (!JS_ExceptionPending) return;
     JS_UnwindToHandler();
@@ -151,7 +152,7 @@ void F_FinishFinally(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 // ---- function objects, instanceof -----------------------------------------------------------------
 
-void F_ScriptRef(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ScriptRef) {
     if (!NeedObjects("@@script_ref@@")) return;
     if (argc < 1) return;
     const int64_t id = ZOGetInt32(args, 0);
@@ -186,7 +187,7 @@ void F_ScriptRef(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     SetResult(result, JS_ObjectValue(function));
 }
 
-void F_InstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_InstanceOf) {
     if (!NeedObjects("@@instanceof@@")) return;
     const RValue right = Argument(argc, args, 0);
     const RValue left = Argument(argc, args, 1);
@@ -228,24 +229,24 @@ void F_InstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args
 
 // ---- values ------------------------------------------------------------------------------------------------
 
-void F_This(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_This) {
     SetResult(result, JS_ObjectValue(JS_FromSelf(self)));
 }
 
-void F_Other(RValue& result, CInstance*, CInstance* other, int, RValue*) {
+BUILTIN_ROUTINE(F_Other) {
     SetResult(result, JS_ObjectValue(JS_FromSelf(other)));
 }
 
-void F_GlobalScope(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_GlobalScope) {
     if (!NeedObjects("@@GlobalScope@@")) return;
     SetResult(result, JS_ObjectValue(Variable_Global_ScopeHead()));
 }
 
-void F_Null(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Null) {
     SetResult(result, make_null());
 }
 
-void F_NewVTLArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NewVTLArray) {
     RValue array = make_undefined();
     array.kind = VALUE_ARRAY;
     array.arr = RefArray_Create(nullptr);
@@ -254,7 +255,7 @@ void F_NewVTLArray(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     result = RValue_Take(array);
 }
 
-void F_NewArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NewArray) {
     if (!NeedObjects("@@NewArray@@")) return;
     RValue array = make_undefined();
     JS_Array_Create(array, nullptr, nullptr, argc, nullptr);
@@ -270,7 +271,7 @@ void F_NewArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     SetResult(result, array);
 }
 
-void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NewObject) {
     if (!NeedObjects("@@NewObject@@")) return;
     // Names and values come in pairs: an odd count makes no object.
     if (argc % 2 != 0) {
@@ -299,7 +300,7 @@ void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     SetResult(result, JS_ObjectValue(object));
 }
 
-void F_NewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_NewProperty) {
     if (!NeedObjects("@@NewProperty@@")) return;
     ZOObjectBase* pair = JS_NewAccessorPair();
     // The getter is the second argument, the setter the first; anything but an object leaves
@@ -319,7 +320,7 @@ JS_PropertyIterator* IteratorOf(const RValue& value) {
     return RValue_Kind(value) == VALUE_ITERATOR ? static_cast<JS_PropertyIterator*>(value.ptr) : nullptr;
 }
 
-void F_ForInIterator(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ForInIterator) {
     if (!NeedObjects("@@ForInIterator@@")) return;
     const RValue value = Argument(argc, args, 0);
     const uint32_t kind = RValue_Kind(value);
@@ -340,7 +341,7 @@ void F_ForInIterator(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     SetResult(result, make_object_value(VALUE_ITERATOR, iterator));
 }
 
-void F_ForInIteratorGetNext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ForInIteratorGetNext) {
     if (!NeedObjects("@@ForInIteratorGetNext@@")) return;
     JS_PropertyIterator* iterator = argc >= 1 ? IteratorOf(args[0]) : nullptr;
     if (iterator == nullptr) {
@@ -355,7 +356,7 @@ void F_ForInIteratorGetNext(RValue& result, CInstance*, CInstance*, int argc, RV
     SetResult(result, name);
 }
 
-void F_ForInIteratorDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ForInIteratorDelete) {
     if (!NeedObjects("@@ForInIteratorDelete@@")) return;
     const RValue value = argc >= 1 ? args[0] : make_undefined();
     if (RValue_Kind(value) == VALUE_UNDEFINED) return;

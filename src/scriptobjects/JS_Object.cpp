@@ -2,6 +2,7 @@
 // has-instance.
 #include "scriptobjects/JS_Object.h"
 
+#include "core/Function_Table.h"
 #include "core/Variable_Global.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Garbage.h"
@@ -269,13 +270,13 @@ void JS_ClearInstanceAccessors() {
 
 // ---- construction and has-instance ------------------------------------------------------------
 
-void JS_ConstructObject(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(JS_ConstructObject) {
     RValue_Free(result);
     result = JS_ObjectValue(JS_NewPlainObject());
 }
 
-void JS_ConstructScriptObject(RValue& result, CInstance* functionSelf, CInstance*, int argc, RValue* args) {
-    ZOObjectBase* function = JS_FromSelf(functionSelf);
+BUILTIN_ROUTINE(JS_ConstructScriptObject) {
+    ZOObjectBase* function = JS_FromSelf(self);
     ZOObjectBase* object = JS_NewPlainObject();
     const RValue* slot = function != nullptr ? function->PeekSlotRef(JS_SLOT_PROTOTYPE) : nullptr;
     object->m_prototype = slot != nullptr ? JS_ObjectOf(*slot) : nullptr;

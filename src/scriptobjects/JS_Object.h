@@ -195,11 +195,11 @@ void JS_ClearInstanceAccessors();
 
 // [[Construct]] of native functions: the result becomes a new plain object (self is the
 // constructor and is not used).
-void JS_ConstructObject(RValue& result, CInstance* function, CInstance* self, int argc, RValue* args);
+BUILTIN_ROUTINE(JS_ConstructObject);
 // [[Construct]] of script functions: a plain object whose prototype is the function's slot-0
 // object (null when that slot holds none), passed as this to the function's script; whatever
 // the script returns is dropped and the new object is the result.
-void JS_ConstructScriptObject(RValue& result, CInstance* function, CInstance* self, int argc, RValue* args);
+BUILTIN_ROUTINE(JS_ConstructScriptObject);
 // 1 when the value is an object whose prototype chain (the value itself not counted) holds the
 // function's slot-0 object; 2 when that slot holds no object; 0 otherwise.
 int32_t JS_HasInstance(ZOObjectBase* function, const RValue* value);

@@ -10,6 +10,7 @@
 // counts as undefined).
 #pragma once
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Object.h"
 
 #include <cstdint>
@@ -45,11 +46,11 @@ void JS_JSON_Init();
 
 // Throws ReferenceError "unimplemented function": the body of every member that is installed but
 // not implemented.
-void JS_Unimplemented(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(JS_Unimplemented);
 // The constructors of the wrapper objects (new String, new Boolean, new Number).
-void JS_String_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_Boolean_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void JS_Number_Construct(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(JS_String_Construct);
+BUILTIN_ROUTINE(JS_Boolean_Construct);
+BUILTIN_ROUTINE(JS_Number_Construct);
 // The own-property function of String objects: named properties, then the instance-variable
 // slots, then index names (a code unit below the length, undefined past it).
 void JS_String_GetOwnProperty(ZOObjectBase* object, RValue& out, const char* name);

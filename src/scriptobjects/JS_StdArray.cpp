@@ -9,6 +9,7 @@
 #include "scriptobjects/JS_Standard.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Convert.h"
@@ -111,7 +112,7 @@ uint64_t RelativeIndex(int32_t value, uint32_t length) {
 
 // ---- members working on properties -------------------------------------------------------------
 
-void ArrayPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ArrayPrototype_ToString) {
     ZOObjectBase* object = JS_FromSelf(self);
     RValue join = make_unset();
     if (object != nullptr) JS_GetValue(object, join, "join");
@@ -152,7 +153,7 @@ void JoinElements(RValue& result, ZOObjectBase* object, uint32_t length, const s
     JS_Std_SetText(result, joined);
 }
 
-void ArrayPrototype_Join(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_Join) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -169,7 +170,7 @@ void ArrayPrototype_Join(RValue& result, CInstance* self, CInstance*, int argc, 
     });
 }
 
-void ArrayPrototype_ToLocaleString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ArrayPrototype_ToLocaleString) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -196,7 +197,7 @@ void ArrayPrototype_ToLocaleString(RValue& result, CInstance* self, CInstance*, 
     });
 }
 
-void ArrayPrototype_Concat(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_Concat) {
     ZOObjectBase* object = JS_FromSelf(self);
     if (object == nullptr) {
         JS_ThrowTypeError("NoMessage");
@@ -232,7 +233,7 @@ void ArrayPrototype_Concat(RValue& result, CInstance* self, CInstance*, int argc
     }
 }
 
-void ArrayPrototype_Pop(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ArrayPrototype_Pop) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -244,7 +245,7 @@ void ArrayPrototype_Pop(RValue& result, CInstance* self, CInstance*, int, RValue
     PutLength(object, length - 1);
 }
 
-void ArrayPrototype_Push(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_Push) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -257,7 +258,7 @@ void ArrayPrototype_Push(RValue& result, CInstance* self, CInstance*, int argc, 
     PutLength(object, static_cast<double>(n));
 }
 
-void ArrayPrototype_Reverse(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ArrayPrototype_Reverse) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -283,7 +284,7 @@ void ArrayPrototype_Reverse(RValue& result, CInstance* self, CInstance*, int, RV
     JS_Std_SetResult(result, JS_ObjectValue(object));
 }
 
-void ArrayPrototype_Shift(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ArrayPrototype_Shift) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -320,7 +321,7 @@ void CopyRange(ZOObjectBase* array, ZOObjectBase* object, uint64_t from, uint64_
     }
 }
 
-void ArrayPrototype_Slice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_Slice) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -343,7 +344,7 @@ void MoveElement(ZOObjectBase* object, uint64_t from, uint64_t to) {
     RValue_Free(value);
 }
 
-void ArrayPrototype_Splice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_Splice) {
     ZOObjectBase* object = nullptr;
     uint32_t length = 0;
     if (!PropertyThis(self, &object, &length)) return;
@@ -394,7 +395,7 @@ int32_t CallComparison(void* context, const RValue& left, const RValue& right) {
     return whole < 0 ? -1 : (whole > 0 ? 1 : 0);
 }
 
-void ArrayPrototype_Sort(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_Sort) {
     ZOObjectBase* array = nullptr;
     ZOObjectBase* store = StoreThis(self, &array);
     if (store == nullptr) return;
@@ -417,7 +418,7 @@ void ArrayPrototype_Sort(RValue& result, CInstance* self, CInstance*, int argc, 
     JS_Std_SetResult(result, JS_ObjectValue(array));
 }
 
-void ArrayPrototype_Unshift(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_Unshift) {
     ZOObjectBase* array = nullptr;
     ZOObjectBase* store = StoreThis(self, &array);
     if (store == nullptr) return;
@@ -442,7 +443,7 @@ void ArrayPrototype_Unshift(RValue& result, CInstance* self, CInstance*, int arg
     JS_Std_SetResult(result, make_real(static_cast<double>(grown)));
 }
 
-void ArrayPrototype_IndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_IndexOf) {
     ZOObjectBase* array = nullptr;
     ZOObjectBase* store = StoreThis(self, &array);
     if (store == nullptr) return;
@@ -462,7 +463,7 @@ void ArrayPrototype_IndexOf(RValue& result, CInstance* self, CInstance*, int arg
     }
 }
 
-void ArrayPrototype_LastIndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ArrayPrototype_LastIndexOf) {
     ZOObjectBase* array = nullptr;
     ZOObjectBase* store = StoreThis(self, &array);
     if (store == nullptr) return;
@@ -544,20 +545,20 @@ void WalkElements(RValue& result, CInstance* self, int argc, RValue* args, Walk 
     if (walk == Walk::ForEach) JS_Std_SetResult(result, make_undefined());
 }
 
-void ArrayPrototype_Every(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
-    WalkElements(r, s, n, a, Walk::Every, "every");
+BUILTIN_ROUTINE(ArrayPrototype_Every) {
+    WalkElements(result, self, argc, args, Walk::Every, "every");
 }
-void ArrayPrototype_Some(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
-    WalkElements(r, s, n, a, Walk::Some, "some");
+BUILTIN_ROUTINE(ArrayPrototype_Some) {
+    WalkElements(result, self, argc, args, Walk::Some, "some");
 }
-void ArrayPrototype_ForEach(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
-    WalkElements(r, s, n, a, Walk::ForEach, "forEach");
+BUILTIN_ROUTINE(ArrayPrototype_ForEach) {
+    WalkElements(result, self, argc, args, Walk::ForEach, "forEach");
 }
-void ArrayPrototype_Map(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
-    WalkElements(r, s, n, a, Walk::Map, "map");
+BUILTIN_ROUTINE(ArrayPrototype_Map) {
+    WalkElements(result, self, argc, args, Walk::Map, "map");
 }
-void ArrayPrototype_Filter(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
-    WalkElements(r, s, n, a, Walk::Filter, "filter");
+BUILTIN_ROUTINE(ArrayPrototype_Filter) {
+    WalkElements(result, self, argc, args, Walk::Filter, "filter");
 }
 
 // reduce (step +1) and reduceRight (step -1): the accumulator through every element present,
@@ -601,11 +602,11 @@ void Reduce(RValue& result, CInstance* self, int argc, RValue* args, bool fromRi
     JS_Std_SetResult(result, accumulator);
 }
 
-void ArrayPrototype_Reduce(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
-    Reduce(r, s, n, a, false);
+BUILTIN_ROUTINE(ArrayPrototype_Reduce) {
+    Reduce(result, self, argc, args, false);
 }
-void ArrayPrototype_ReduceRight(RValue& r, CInstance* s, CInstance*, int n, RValue* a) {
-    Reduce(r, s, n, a, true);
+BUILTIN_ROUTINE(ArrayPrototype_ReduceRight) {
+    Reduce(result, self, argc, args, true);
 }
 
 // ---- the constructor -----------------------------------------------------------------------------
@@ -627,7 +628,7 @@ bool SingleLength(const RValue& value, double* length) {
     }
 }
 
-void Array_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Array_Construct) {
     if (argc == 1) {
         const uint32_t kind = RValue_Kind(args[0]);
         if (kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64) {
@@ -656,7 +657,7 @@ void Array_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     JS_Std_SetResult(result, arrayValue);
 }
 
-void Array_IsArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Array_IsArray) {
     JS_Std_SetResult(result, make_bool(argc >= 1 && JS_Std_IsClass(JS_ObjectOf(args[0]), "Array")));
 }
 

@@ -2,6 +2,7 @@
 // bool values.
 #include "scriptobjects/JS_Standard.h"
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Error.h"
 
@@ -13,11 +14,11 @@ bool FirstArgumentBoolean(int argc, RValue* args) {
     return argc >= 1 && JS_ToBoolean(args[0]);
 }
 
-void Boolean_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Boolean_Call) {
     JS_Std_SetResult(result, make_bool(FirstArgumentBoolean(argc, args)));
 }
 
-void BooleanPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(BooleanPrototype_ToString) {
     const ZOObjectBase* object = JS_FromSelf(self);
     if (!JS_Std_IsClass(object, "Boolean")) {
         JS_ThrowTypeError("Boolean.toString : object is not a Boolean");
@@ -30,7 +31,7 @@ void BooleanPrototype_ToString(RValue& result, CInstance* self, CInstance*, int,
         JS_Std_SetText(result, value->real != 0 ? "true" : "false");
 }
 
-void BooleanPrototype_ValueOf(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(BooleanPrototype_ValueOf) {
     const ZOObjectBase* object = JS_FromSelf(self);
     if (!JS_Std_IsClass(object, "Boolean")) {
         JS_ThrowTypeError("Boolean.valueOf : object is not a Boolean");
@@ -41,7 +42,7 @@ void BooleanPrototype_ValueOf(RValue& result, CInstance* self, CInstance*, int, 
 
 } // namespace
 
-void JS_Boolean_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(JS_Boolean_Construct) {
     const bool value = FirstArgumentBoolean(argc, args);
     ZOObjectBase* object = JS_NewPlainObject();
     object->m_className = "Boolean";

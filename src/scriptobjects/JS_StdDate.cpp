@@ -4,6 +4,7 @@
 #include "scriptobjects/JS_Standard.h"
 
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "core/Value_TextToNumber.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_DateArithmetic.h"
@@ -57,23 +58,23 @@ double ConstructedTime(int argc, RValue* args) {
     return JS_TimeClip(JS_MakeDate(JS_MakeDay(year, month, day), JS_MakeTime(hours, minutes, seconds, milliseconds)));
 }
 
-void Date_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Date_Construct) {
     JS_Date_Create(result, ConstructedTime(argc, args));
 }
 
 // Date called as a function: the text of the Date it would make.
-void Date_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Date_Call) {
     RValue date = make_undefined();
     JS_Date_Create(date, ConstructedTime(argc, args));
     F_JS_ToString(result, date);
     RValue_Free(date);
 }
 
-void Date_Now(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Date_Now) {
     JS_Std_SetResult(result, make_real(NowMilliseconds()));
 }
 
-void Date_UTC(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Date_UTC) {
     const double year = CenturyYear(Date_NumberArgument(argc, args, 0, 0));
     const double day = JS_MakeDay(year, Date_NumberArgument(argc, args, 1, 0), Date_NumberArgument(argc, args, 2, 1));
     const double time = JS_MakeTime(Date_NumberArgument(argc, args, 3, 0), Date_NumberArgument(argc, args, 4, 0),
@@ -86,7 +87,7 @@ void Date_UTC(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     JS_Std_SetResult(result, make_real(value));
 }
 
-void Date_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Date_Parse) {
     // An object (no text) parses as the empty text: the defaults.
     const char* text = argc >= 1 ? ZOGetString(args, 0) : nullptr;
     JS_Std_SetResult(result, make_real(JS_Date_ParseText(text)));
@@ -98,7 +99,7 @@ double Remainder(double value, double modulus) {
     return r < 0 ? r + modulus : r;
 }
 
-void DatePrototype_ToISOString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(DatePrototype_ToISOString) {
     const RValue* held = JS_Std_PrimitiveValue(JS_FromSelf(self));
     double t = JS_NaN();
     if (held != nullptr) JS_Std_ToNumber(*held, &t);

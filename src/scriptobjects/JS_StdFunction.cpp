@@ -2,6 +2,7 @@
 // (which compiles nothing) and the body of every unimplemented member.
 #include "scriptobjects/JS_Standard.h"
 
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Variable_Global.h"
 #include "scriptobjects/JS_Call.h"
@@ -19,7 +20,7 @@ namespace {
 // "length" of 4 billion would otherwise be an allocation of 64 GB).
 constexpr uint32_t kApplyArgumentLimit = 65535;
 
-void FunctionPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(FunctionPrototype_ToString) {
     if (!JS_Std_IsClass(JS_FromSelf(self), "Function")) {
         JS_ThrowTypeError("NoMessage");
         return;
@@ -47,7 +48,7 @@ ZOObjectBase* ThisForCall(const RValue& thisArg, RValue& held) {
     return Variable_GlobalObject();
 }
 
-void FunctionPrototype_Call(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(FunctionPrototype_Call) {
     ZOObjectBase* function = JS_FromSelf(self);
     if (!JS_IsCallableObject(function)) {
         JS_ThrowTypeError("Using Function.prototype.call on a non-callable object");
@@ -59,7 +60,7 @@ void FunctionPrototype_Call(RValue& result, CInstance* self, CInstance*, int arg
     RValue_Free(held);
 }
 
-void FunctionPrototype_Apply(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(FunctionPrototype_Apply) {
     ZOObjectBase* function = JS_FromSelf(self);
     if (!JS_IsCallableObject(function)) {
         JS_ThrowTypeError("Using Function.prototype.apply on a non-callable object");
@@ -122,16 +123,16 @@ void FunctionPrototype_Apply(RValue& result, CInstance* self, CInstance*, int ar
 }
 
 // Function.prototype itself called: undefined.
-void FunctionPrototype_Body(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(FunctionPrototype_Body) {
     JS_Std_SetResult(result, make_undefined());
 }
 
 // new Function(...) and Function(...): no code is compiled; the result is left as it was.
-void Function_Construct(RValue&, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN_ROUTINE(Function_Construct) {}
 
 } // namespace
 
-void JS_Unimplemented(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(JS_Unimplemented) {
     JS_ThrowReferenceError("unimplemented function");
 }
 

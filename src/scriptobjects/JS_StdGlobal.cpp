@@ -45,11 +45,11 @@ double FirstArgumentNumber(int argc, RValue* args) {
     return number;
 }
 
-void Global_IsNaN(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Global_IsNaN) {
     JS_Std_SetResult(result, make_bool(std::isnan(FirstArgumentNumber(argc, args))));
 }
 
-void Global_IsFinite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Global_IsFinite) {
     JS_Std_SetResult(result, make_bool(std::isfinite(FirstArgumentNumber(argc, args))));
 }
 
@@ -78,7 +78,7 @@ bool StartsHexadecimal(const char* p) {
     return p[0] == '0' && (p[1] == 'x' || p[1] == 'X');
 }
 
-void Global_ParseInt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Global_ParseInt) {
     if (argc < 1) {
         SetNumberResult(result, JS_NaN());
         return;
@@ -152,7 +152,7 @@ const char* DecimalEnd(const char* p) {
     return q;
 }
 
-void Global_ParseFloat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Global_ParseFloat) {
     if (argc < 1) {
         SetNumberResult(result, JS_NaN());
         return;

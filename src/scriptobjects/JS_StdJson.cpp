@@ -3,6 +3,7 @@
 // JS_ValueFromJSON). No reviver, replacer or indentation.
 #include "scriptobjects/JS_Standard.h"
 
+#include "core/Function_Table.h"
 #include "ds/DS_Json.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Convert.h"
@@ -16,7 +17,7 @@
 
 namespace {
 
-void JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(JSON_Parse) {
     std::string text;
     const int code = JS_Std_ToText(JS_Std_Argument(argc, args, 0), &text);
     if (code == JS_EXCEPTION) return;
@@ -61,7 +62,7 @@ void JSON_Parse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     JS_Std_SetResult(result, value);
 }
 
-void JSON_Stringify(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(JSON_Stringify) {
     json_object* tree = nullptr;
     JSON_FromValue(JS_Std_Argument(argc, args, 0), &tree);
     const JsonTree owned(tree);

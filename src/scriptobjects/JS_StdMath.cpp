@@ -3,6 +3,7 @@
 // restart seed.
 #include "scriptobjects/JS_Standard.h"
 
+#include "core/Function_Table.h"
 #include "core/Support_RuntimeRandom.h"
 #include "core/Value_TextToNumber.h"
 #include "scriptobjects/JS_Convert.h"
@@ -40,7 +41,7 @@ double RoundTiesToEven(double x) {
 }
 
 template <double (*Operation)(double)>
-void OneArgument(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(OneArgument) {
     if (argc < 1) {
         Math_SetNumber(result, JS_NaN());
         return;
@@ -87,7 +88,7 @@ double Tan(double x) {
     return std::tan(x);
 }
 
-void Math_Atan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Math_Atan2) {
     if (argc < 2) {
         Math_SetNumber(result, JS_NaN());
         return;
@@ -100,7 +101,7 @@ void Math_Atan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
 
 // max and min: a NaN argument wins; of equal values the earlier stays.
 template <bool Maximum>
-void Extreme(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Extreme) {
     double running = Maximum ? -kInfinity : kInfinity;
     for (int i = 0; i < argc; ++i) {
         double x = 0;
@@ -144,7 +145,7 @@ double Power(double x, double y) {
     return std::pow(x, y);
 }
 
-void Math_Pow(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Math_Pow) {
     if (argc < 2) {
         Math_SetNumber(result, JS_NaN());
         return;
@@ -155,7 +156,7 @@ void Math_Pow(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Math_SetNumber(result, Power(x, y));
 }
 
-void Math_Random(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Math_Random) {
     Math_SetNumber(result, RuntimeRandom_Next() / 32767.0);
 }
 

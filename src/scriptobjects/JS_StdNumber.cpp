@@ -6,6 +6,7 @@
 // exponent is widened here.
 #include "scriptobjects/JS_Standard.h"
 
+#include "core/Function_Table.h"
 #include "core/Value_TextToNumber.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Error.h"
@@ -38,7 +39,7 @@ void NewNumberObject(RValue& result, double value) {
     JS_Std_SetResult(result, JS_ObjectValue(object));
 }
 
-void Number_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Number_Call) {
     if (argc < 1) {
         JS_Std_SetResult(result, make_real(0));
         return;
@@ -90,7 +91,7 @@ std::string RadixText(double value, int32_t radix) {
     return text;
 }
 
-void NumberPrototype_ToString(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(NumberPrototype_ToString) {
     double value = 0;
     if (!NumberThis(self, "Cannot use Number.prototype.toString on an object which is not of type Number.", &value))
         return;
@@ -110,12 +111,12 @@ void NumberPrototype_ToString(RValue& result, CInstance* self, CInstance*, int a
     JS_Std_SetText(result, JS_Std_NumberText(value));
 }
 
-void NumberPrototype_ToLocaleString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(NumberPrototype_ToLocaleString) {
     double value = 0;
     if (NumberThis(self, "NoMessage", &value)) JS_Std_SetText(result, JS_Std_NumberText(value));
 }
 
-void NumberPrototype_ValueOf(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(NumberPrototype_ValueOf) {
     double value = 0;
     if (NumberThis(self, "NoMessage", &value)) JS_Std_SetResult(result, make_real(value));
 }
@@ -151,7 +152,7 @@ std::string Printed(const char* format, int32_t precision, double value) {
     return WithThreeDigitExponent(text);
 }
 
-void NumberPrototype_ToFixed(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(NumberPrototype_ToFixed) {
     double value = 0;
     if (!HeldNumberThis(self, &value)) return;
     int32_t digits = 0;
@@ -168,7 +169,7 @@ void NumberPrototype_ToFixed(RValue& result, CInstance* self, CInstance*, int ar
         JS_Std_SetText(result, Printed("%.*f", digits, value));
 }
 
-void NumberPrototype_ToExponential(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(NumberPrototype_ToExponential) {
     double value = 0;
     if (!HeldNumberThis(self, &value)) return;
     int32_t digits = 5;
@@ -183,7 +184,7 @@ void NumberPrototype_ToExponential(RValue& result, CInstance* self, CInstance*, 
         JS_Std_SetText(result, Printed("%.*e", digits, value));
 }
 
-void NumberPrototype_ToPrecision(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(NumberPrototype_ToPrecision) {
     double value = 0;
     if (!HeldNumberThis(self, &value)) return;
     if (argc < 1 || RValue_Kind(args[0]) == VALUE_UNDEFINED) {
@@ -237,7 +238,7 @@ const NumberConstant kNumberConstants[] = {
 
 } // namespace
 
-void JS_Number_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(JS_Number_Construct) {
     double value = 0;
     if (argc >= 1 && JS_Std_ToNumber(args[0], &value) != JS_CONVERTED) value = 0;
     NewNumberObject(result, value);

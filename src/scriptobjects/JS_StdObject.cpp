@@ -6,6 +6,7 @@
 // names ("[[...]]").
 #include "scriptobjects/JS_Standard.h"
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Convert.h"
@@ -64,11 +65,11 @@ RValue RawOwnProperty(ZOObjectBase* object, const char* name) {
 
 // ---- Object.prototype ----------------------------------------------------------------------------
 
-void ObjectPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ObjectPrototype_ToString) {
     JS_Std_SetText(result, JS_Std_ObjectText(JS_FromSelf(self)));
 }
 
-void ObjectPrototype_ToLocaleString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ObjectPrototype_ToLocaleString) {
     ZOObjectBase* object = JS_FromSelf(self);
     RValue method = make_unset();
     if (object != nullptr) JS_Get(object, method, "toString");
@@ -81,7 +82,7 @@ void ObjectPrototype_ToLocaleString(RValue& result, CInstance* self, CInstance*,
     RValue_Free(method);
 }
 
-void ObjectPrototype_ValueOf(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ObjectPrototype_ValueOf) {
     ZOObjectBase* object = JS_FromSelf(self);
     JS_Std_SetResult(result, object != nullptr ? JS_ObjectValue(object) : make_undefined());
 }
@@ -96,7 +97,7 @@ bool OwnPropertyOfArgument(ZOObjectBase* object, int argc, RValue* args, RValue&
     return !JS_Unwinding;
 }
 
-void ObjectPrototype_HasOwnProperty(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ObjectPrototype_HasOwnProperty) {
     RValue found = make_unset();
     if (!OwnPropertyOfArgument(JS_FromSelf(self), argc, args, found)) {
         RValue_Free(found);
@@ -106,7 +107,7 @@ void ObjectPrototype_HasOwnProperty(RValue& result, CInstance* self, CInstance*,
     RValue_Free(found);
 }
 
-void ObjectPrototype_IsPrototypeOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ObjectPrototype_IsPrototypeOf) {
     const ZOObjectBase* object = JS_FromSelf(self);
     const ZOObjectBase* value = JS_ObjectOf(JS_Std_Argument(argc, args, 0));
     bool found = false;
@@ -121,7 +122,7 @@ void ObjectPrototype_IsPrototypeOf(RValue& result, CInstance* self, CInstance*, 
     JS_Std_SetResult(result, make_bool(found));
 }
 
-void ObjectPrototype_PropertyIsEnumerable(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ObjectPrototype_PropertyIsEnumerable) {
     RValue found = make_unset();
     if (!OwnPropertyOfArgument(JS_FromSelf(self), argc, args, found)) {
         RValue_Free(found);
@@ -135,13 +136,13 @@ void ObjectPrototype_PropertyIsEnumerable(RValue& result, CInstance* self, CInst
 
 // ---- Object functions ------------------------------------------------------------------------
 
-void Object_GetPrototypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_GetPrototypeOf) {
     ZOObjectBase* object = ObjectArgument(argc, args);
     if (object == nullptr) return;
     JS_Std_SetResult(result, object->m_prototype != nullptr ? JS_ObjectValue(object->m_prototype) : make_null());
 }
 
-void Object_GetOwnPropertyDescriptor(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_GetOwnPropertyDescriptor) {
     ZOObjectBase* object = ObjectArgument(argc, args);
     if (object == nullptr) return;
     std::string name;
@@ -175,11 +176,11 @@ void NamesArray(RValue& result, ZOObjectBase* object, uint32_t mask) {
     JS_Std_SetResult(result, array);
 }
 
-void Object_GetOwnPropertyNames(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_GetOwnPropertyNames) {
     if (ZOObjectBase* object = ObjectArgument(argc, args)) NamesArray(result, object, 0);
 }
 
-void Object_Keys(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_Keys) {
     if (ZOObjectBase* object = ObjectArgument(argc, args)) NamesArray(result, object, JS_ATTR_ENUMERABLE);
 }
 
@@ -225,7 +226,7 @@ bool DefineProperties(ZOObjectBase* object, const RValue& properties) {
     return true;
 }
 
-void Object_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_Create) {
     const RValue prototype = JS_Std_Argument(argc, args, 0);
     const uint32_t kind = RValue_Kind(prototype);
     if (kind != VALUE_NULL && JS_ObjectOf(prototype) == nullptr) {
@@ -238,7 +239,7 @@ void Object_Create(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     if (argc >= 2) DefineProperties(object, args[1]);
 }
 
-void Object_DefineProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_DefineProperty) {
     ZOObjectBase* object = ObjectArgument(argc, args);
     if (object == nullptr) return;
     std::string name;
@@ -259,7 +260,7 @@ void Object_DefineProperty(RValue& result, CInstance*, CInstance*, int argc, RVa
     SetObjectResult(result, object);
 }
 
-void Object_DefineProperties(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_DefineProperties) {
     ZOObjectBase* object = ObjectArgument(argc, args);
     if (object == nullptr) return;
     if (DefineProperties(object, JS_Std_Argument(argc, args, 1))) SetObjectResult(result, object);
@@ -294,15 +295,15 @@ void Restrict(RValue& result, int argc, RValue* args, uint32_t cleared) {
     SetObjectResult(result, object);
 }
 
-void Object_Seal(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_Seal) {
     Restrict(result, argc, args, JS_ATTR_CONFIGURABLE);
 }
 
-void Object_Freeze(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_Freeze) {
     Restrict(result, argc, args, JS_ATTR_CONFIGURABLE | JS_ATTR_WRITABLE);
 }
 
-void Object_PreventExtensions(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_PreventExtensions) {
     ZOObjectBase* object = ObjectArgument(argc, args);
     if (object == nullptr) return;
     object->m_flags &= ~OBJECT_FLAG_EXTENSIBLE;
@@ -327,21 +328,21 @@ void Test(RValue& result, int argc, RValue* args, bool frozen) {
     JS_Std_SetResult(result, make_bool(answer));
 }
 
-void Object_IsSealed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_IsSealed) {
     Test(result, argc, args, false);
 }
 
-void Object_IsFrozen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_IsFrozen) {
     Test(result, argc, args, true);
 }
 
-void Object_IsExtensible(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_IsExtensible) {
     ZOObjectBase* object = ObjectArgument(argc, args);
     if (object != nullptr) JS_Std_SetResult(result, make_bool(object->IsExtensible()));
 }
 
 // Object called as a function: a new plain object for nothing, undefined or null; else ToObject.
-void Object_Call(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_Call) {
     const RValue value = JS_Std_Argument(argc, args, 0);
     const uint32_t kind = RValue_Kind(value);
     if (argc < 1 || kind == VALUE_UNDEFINED || kind == VALUE_NULL) {
@@ -351,7 +352,7 @@ void Object_Call(RValue& result, CInstance* self, CInstance* other, int argc, RV
     JS_ToObjectForConstructor(result, self, other, argc, value);
 }
 
-void Object_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Object_Construct) {
     const RValue value = JS_Std_Argument(argc, args, 0);
     switch (RValue_Kind(value)) {
     case VALUE_REAL:

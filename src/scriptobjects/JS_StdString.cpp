@@ -9,6 +9,7 @@
 // utf8proc.
 #include "scriptobjects/JS_Standard.h"
 
+#include "core/Function_Table.h"
 #include "core/Variable_Names.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Call.h"
@@ -32,7 +33,7 @@ ZOObjectBase* g_JSStringPrototype = nullptr;
 
 namespace {
 
-void StringPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*);
+BUILTIN_ROUTINE(StringPrototype_ToString);
 const RValue* TextOf(const ZOObjectBase* object);
 
 // ToString of a String object whose "toString" is String.prototype's own member, as a pointer to
@@ -224,7 +225,7 @@ int32_t IndexNameValue(const char* name) {
     return value <= INT32_MAX ? static_cast<int32_t>(value) : -1;
 }
 
-void String_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(String_Call) {
     if (argc < 1 || RValue_Kind(args[0]) == VALUE_UNSET) {
         JS_Std_SetText(result, "");
         return;
@@ -242,7 +243,7 @@ void String_Call(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 // ---- String.prototype ----------------------------------------------------------------------------
 
-void StringPrototype_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(StringPrototype_ToString) {
     const ZOObjectBase* object = JS_FromSelf(self);
     if (!JS_Std_IsClass(object, "String")) {
         JS_ThrowTypeError("NoMessage");
@@ -266,17 +267,17 @@ bool UnitAtArgument(CInstance* self, int argc, RValue* args, uint16_t* unit) {
     return read;
 }
 
-void StringPrototype_CharAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_CharAt) {
     uint16_t unit = 0;
     if (UnitAtArgument(self, argc, args, &unit)) JS_Std_SetText(result, UnitText(unit));
 }
 
-void StringPrototype_CharCodeAt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_CharCodeAt) {
     uint16_t unit = 0;
     if (UnitAtArgument(self, argc, args, &unit)) JS_Std_SetResult(result, make_real(unit));
 }
 
-void StringPrototype_Concat(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_Concat) {
     std::string text;
     if (ThisText(self, &text) != JS_CONVERTED) return;
     for (int i = 0; i < argc; ++i) {
@@ -287,7 +288,7 @@ void StringPrototype_Concat(RValue& result, CInstance* self, CInstance*, int arg
     JS_Std_SetText(result, text);
 }
 
-void StringPrototype_IndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_IndexOf) {
     HeldText text;
     HeldText search;
     int32_t position = 0;
@@ -298,7 +299,7 @@ void StringPrototype_IndexOf(RValue& result, CInstance* self, CInstance*, int ar
     JS_Std_SetResult(result, make_real(JS_UnitIndexOf(units, search.Units(), start)));
 }
 
-void StringPrototype_LastIndexOf(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_LastIndexOf) {
     HeldText text;
     HeldText search;
     if (ThisValue(self, text.value) != JS_CONVERTED || !ArgumentValue(argc, args, 0, &search)) return;
@@ -308,7 +309,7 @@ void StringPrototype_LastIndexOf(RValue& result, CInstance* self, CInstance*, in
     JS_Std_SetResult(result, make_real(JS_UnitLastIndexOf(units, search.Units(), argc >= 2 ? position : units.count)));
 }
 
-void StringPrototype_LocaleCompare(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_LocaleCompare) {
     HeldText text;
     HeldText that;
     if (ThisValue(self, text.value) != JS_CONVERTED || !ArgumentValue(argc, args, 0, &that)) return;
@@ -348,7 +349,7 @@ void AppendReplacement(JS_TextBuffer& buffer, const std::string& replacement, co
     }
 }
 
-void StringPrototype_Replace(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_Replace) {
     std::string text;
     std::string search;
     if (!ThisTextOrThrow(self, &text) || !ArgumentText(argc, args, 0, true, &search)) return;
@@ -400,7 +401,7 @@ bool RangeArguments(int argc, RValue* args, int32_t n, int32_t* s, int32_t* e) {
     return true;
 }
 
-void StringPrototype_Slice(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_Slice) {
     HeldText text;
     if (ThisValue(self, text.value) != JS_CONVERTED) return;
     const JS_UnitView units = text.Units();
@@ -414,7 +415,7 @@ void StringPrototype_Slice(RValue& result, CInstance* self, CInstance*, int argc
     RangeResult(result, units, clip(s), clip(e));
 }
 
-void StringPrototype_Substring(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_Substring) {
     HeldText text;
     if (ThisValue(self, text.value) != JS_CONVERTED) return;
     const JS_UnitView units = text.Units();
@@ -444,7 +445,7 @@ uint32_t ArrayLength(ZOObjectBase* array) {
     return store != nullptr ? static_cast<uint32_t>(store->SlotCount()) : 0;
 }
 
-void StringPrototype_Split(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(StringPrototype_Split) {
     std::string text;
     if (!ThisTextOrThrow(self, &text)) return;
     RValue arrayValue = make_undefined();
@@ -503,7 +504,7 @@ utf8proc_int32_t SimpleUpper(utf8proc_int32_t c) {
 
 // toLowerCase and toUpperCase: every code point with a simple mapping replaced by it.
 template <utf8proc_int32_t (*Map)(utf8proc_int32_t)>
-void CaseMapped(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(CaseMapped) {
     std::string text;
     if (ThisText(self, &text) != JS_CONVERTED) return;
     std::string mapped;
@@ -519,7 +520,7 @@ bool IsTrimSpace(uint32_t c) {
     return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20 || c == 0xA0 || c == 0x2028 || c == 0x2029;
 }
 
-void StringPrototype_Trim(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(StringPrototype_Trim) {
     std::string text;
     if (ThisText(self, &text) != JS_CONVERTED) return;
     std::string trimmed;
@@ -545,7 +546,7 @@ bool IsLowSurrogate(uint32_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
-void String_FromCharCode(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(String_FromCharCode) {
     std::string text;
     // The units first (each argument's ToUint16), then the pairs.
     std::basic_string<uint16_t> codes;
@@ -607,7 +608,7 @@ const StringMember kStringMembers[] = {
 
 } // namespace
 
-void JS_String_Construct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(JS_String_Construct) {
     // The text first: the argument may be the result value itself. A string argument is shared,
     // not copied.
     RValue text = make_undefined();

@@ -3,6 +3,7 @@
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "ds/DS_Core.h"
 #include "ds/DS_List.h"
 #include "resources/Sprite_Main.h"
@@ -57,7 +58,7 @@ CSkeletonSprite* SkeletonBuiltin_Sprite(int argc, const RValue* args, int i) {
 
 // --- animations ----------------------------------------------------------------------------------
 
-void F_SkeletonAnimationSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationSet) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     if (state == nullptr) {
         RValue_SetReal(result, 0);
@@ -68,7 +69,7 @@ void F_SkeletonAnimationSet(RValue& result, CInstance* self, CInstance*, int arg
     RValue_SetReal(result, 1);
 }
 
-void F_SkeletonAnimationSetExt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationSetExt) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     if (state == nullptr) {
         RValue_SetReal(result, -1);
@@ -80,43 +81,43 @@ void F_SkeletonAnimationSetExt(RValue& result, CInstance* self, CInstance*, int 
     RValue_SetReal(result, 1);
 }
 
-void F_SkeletonAnimationGet(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SkeletonAnimationGet) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     SkeletonBuiltin_SetString(result, state != nullptr ? state->GetAnimation(0) : "");
 }
 
-void F_SkeletonAnimationGetExt(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationGetExt) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     SkeletonBuiltin_SetString(result, state != nullptr ? state->GetAnimation(SkeletonBuiltin_Int(argc, args, 0)) : "");
 }
 
-void F_SkeletonAnimationGetDuration(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationGetDuration) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     RValue_SetReal(result, state != nullptr ? state->GetDuration(SkeletonBuiltin_Name(argc, args, 0)) : 0.0);
 }
 
-void F_SkeletonAnimationGetFrames(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationGetFrames) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     RValue_SetReal(result, state != nullptr ? state->GetFrames(SkeletonBuiltin_Name(argc, args, 0)) : 0);
 }
 
-void F_SkeletonAnimationClear(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationClear) {
     if (CSkeletonInstance* state = SkeletonInstance_Of(self)) state->ClearTrack(SkeletonBuiltin_Int(argc, args, 0));
     RValue_SetReal(result, 0);
 }
 
-void F_SkeletonAnimationGetFrame(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationGetFrame) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     RValue_SetReal(result, state != nullptr ? state->GetFrame(SkeletonBuiltin_Int(argc, args, 0)) : 0.0);
 }
 
-void F_SkeletonAnimationSetFrame(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationSetFrame) {
     if (CSkeletonInstance* state = SkeletonInstance_Of(self))
         state->SetFrame(SkeletonBuiltin_Int(argc, args, 0), SkeletonBuiltin_Int(argc, args, 1));
     RValue_SetReal(result, 0);
 }
 
-void F_SkeletonAnimationMix(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationMix) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     if (state != nullptr)
         state->SetMix(SkeletonBuiltin_Name(argc, args, 0), SkeletonBuiltin_Name(argc, args, 1),
@@ -126,18 +127,18 @@ void F_SkeletonAnimationMix(RValue& result, CInstance* self, CInstance*, int arg
 
 // --- skins and attachments -----------------------------------------------------------------------
 
-void F_SkeletonSkinSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonSkinSet) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     if (state != nullptr) state->SetSkin(SkeletonBuiltin_Name(argc, args, 0));
     RValue_SetReal(result, state != nullptr ? 1 : -1);
 }
 
-void F_SkeletonSkinGet(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SkeletonSkinGet) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     SkeletonBuiltin_SetString(result, state != nullptr ? state->GetSkin() : "");
 }
 
-void F_SkeletonAttachmentSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAttachmentSet) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     if (state == nullptr) {
         RValue_SetReal(result, -1);
@@ -162,13 +163,13 @@ void F_SkeletonAttachmentSet(RValue& result, CInstance* self, CInstance*, int ar
     RValue_SetReal(result, 1);
 }
 
-void F_SkeletonAttachmentGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAttachmentGet) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     SkeletonBuiltin_SetString(result,
                               state != nullptr ? state->GetAttachment(SkeletonBuiltin_Name(argc, args, 0)) : "");
 }
 
-void F_SkeletonAttachmentCreate(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAttachmentCreate) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     const CSprite* sprite = Sprite_Data(SkeletonBuiltin_Int(argc, args, 1));
     const int32_t frame = SkeletonBuiltin_Int(argc, args, 2);
@@ -183,7 +184,7 @@ void F_SkeletonAttachmentCreate(RValue& result, CInstance* self, CInstance*, int
     RValue_SetReal(result, 1);
 }
 
-void F_SkeletonCollisionDrawSet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonCollisionDrawSet) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     if (state != nullptr) state->drawCollision = argc > 0 && ZOGetBool(args, 0);
     RValue_SetReal(result, state != nullptr ? 1 : -1);
@@ -192,7 +193,7 @@ void F_SkeletonCollisionDrawSet(RValue& result, CInstance* self, CInstance*, int
 // --- bones ---------------------------------------------------------------------------------------
 
 template <bool (CSkeletonInstance::*Operation)(const char*, int32_t)>
-void F_SkeletonBone(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonBone) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     if (state == nullptr) {
         RValue_SetReal(result, -1);
@@ -204,7 +205,7 @@ void F_SkeletonBone(RValue& result, CInstance* self, CInstance*, int argc, RValu
 
 // --- bounds --------------------------------------------------------------------------------------
 
-void F_SkeletonGetMinMax(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SkeletonGetMinMax) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     float minX = 0, minY = 0, maxX = 0, maxY = 0;
     if (state == nullptr || !state->GetMinMax(&minX, &minY, &maxX, &maxY)) minX = minY = maxX = maxY = 0;
@@ -212,12 +213,12 @@ void F_SkeletonGetMinMax(RValue& result, CInstance* self, CInstance*, int, RValu
     SkeletonBuiltin_SetArray(result, values);
 }
 
-void F_SkeletonGetNumBounds(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SkeletonGetNumBounds) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     RValue_SetReal(result, state != nullptr ? state->GetNumBounds() : 0);
 }
 
-void F_SkeletonGetBounds(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonGetBounds) {
     CSkeletonInstance* state = SkeletonInstance_Of(self);
     std::string name;
     int32_t count = 0;
@@ -250,7 +251,7 @@ CSkeletonSprite* SkeletonBuiltin_ListArguments(int argc, RValue* args, const cha
     return skeleton;
 }
 
-void F_SkeletonAnimationList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonAnimationList) {
     CDS_List* list = nullptr;
     if (CSkeletonSprite* skeleton =
             SkeletonBuiltin_ListArguments(argc, args, "skeleton_animation_list: Sprite is not a Skeleton", &list))
@@ -258,7 +259,7 @@ void F_SkeletonAnimationList(RValue& result, CInstance*, CInstance*, int argc, R
     RValue_SetReal(result, -1);
 }
 
-void F_SkeletonSkinList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonSkinList) {
     CDS_List* list = nullptr;
     if (CSkeletonSprite* skeleton =
             SkeletonBuiltin_ListArguments(argc, args, "skeleton_skin_list: Sprite is not a Skeleton", &list))
@@ -266,7 +267,7 @@ void F_SkeletonSkinList(RValue& result, CInstance*, CInstance*, int argc, RValue
     RValue_SetReal(result, -1);
 }
 
-void F_SkeletonSlotData(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SkeletonSlotData) {
     CDS_List* list = nullptr;
     if (CSkeletonSprite* skeleton =
             SkeletonBuiltin_ListArguments(argc, args, "skeleton_slot_map: Sprite is not a Skeleton", &list))
@@ -288,7 +289,7 @@ SkeletonBuiltin_Place SkeletonBuiltin_PlaceOf(int argc, const RValue* args, int 
         SkeletonBuiltin_Float(argc, args, first + 4), SkeletonBuiltin_Float(argc, args, first + 5)};
 }
 
-void F_DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSkeleton) {
     RValue_SetReal(result, -1);
     CSkeletonSprite* skeleton = SkeletonBuiltin_Sprite(argc, args, 0);
     if (skeleton == nullptr) return;
@@ -298,7 +299,7 @@ void F_DrawSkeleton(RValue& result, CInstance* self, CInstance*, int argc, RValu
                    uint32_t(SkeletonBuiltin_Int(argc, args, 9)), SkeletonBuiltin_Float(argc, args, 10), self);
 }
 
-void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSkeletonTime) {
     RValue_SetReal(result, -1);
     CSkeletonSprite* skeleton = SkeletonBuiltin_Sprite(argc, args, 0);
     if (skeleton == nullptr) return;
@@ -308,7 +309,7 @@ void F_DrawSkeletonTime(RValue& result, CInstance*, CInstance*, int argc, RValue
                        SkeletonBuiltin_Float(argc, args, 10));
 }
 
-void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSkeletonInstance) {
     RValue_SetReal(result, -1);
     const int32_t id = SkeletonBuiltin_Int(argc, args, 0);
     CInstance* instance = id >= 0 ? CInstance::Find(id) : nullptr;
@@ -329,7 +330,7 @@ void F_DrawSkeletonInstance(RValue& result, CInstance*, CInstance*, int argc, RV
                                    SkeletonBuiltin_Float(argc, args, 10));
 }
 
-void F_DrawSkeletonCollision(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_DrawSkeletonCollision) {
     RValue_SetReal(result, -1);
     CSkeletonSprite* skeleton = SkeletonBuiltin_Sprite(argc, args, 0);
     if (skeleton == nullptr) return;

@@ -3,6 +3,7 @@
 // and calls its module.
 #include "steam/Steam_Builtins.h"
 
+#include "core/Function_Table.h"
 #include "steam/Steam_Binding.h"
 #include "steam/Steam_BuiltinSupport.h"
 #include "steam/Steam_Friends.h"
@@ -29,94 +30,94 @@ void SteamBuiltin_SetText(RValue& result, const std::string& text) {
 
 // ---- overlay, persona, user and application ----------------------------------------------------
 
-void F_SteamActivateOverlay(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamActivateOverlay) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_NOTHING)) return;
     RValue_SetReal(result, SteamFriends_ActivateOverlay(SteamArgs{argc, args}.Int(0)));
 }
 
-void F_SteamIsOverlayEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamIsOverlayEnabled) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_NOTHING)) return;
     ISteamUtils* utils = Steam_Api().utils;
     SteamBuiltin_SetFlag(result, utils != nullptr && utils->IsOverlayEnabled());
 }
 
-void F_SteamIsOverlayActivated(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamIsOverlayActivated) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_NOTHING)) return;
     SteamBuiltin_SetFlag(result, SteamFriends_OverlayActive());
 }
 
-void F_SteamGetPersonaName(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamGetPersonaName) {
     if (!SteamBuiltin_On(result, SteamOff::Empty, STEAM_NEEDS_NOTHING)) return;
     ISteamFriends* friends = Steam_Api().friends;
     SteamBuiltin_SetText(result, friends != nullptr ? Steam_Text(friends->GetPersonaName(), kBuiltinPersonaNameSize)
                                                     : "Unknown");
 }
 
-void F_SteamInitialised(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamInitialised) {
     SteamBuiltin_SetFlag(result, Steam_IsInitialised());
 }
 
-void F_SteamIsScreenshotRequested(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamIsScreenshotRequested) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_NOTHING)) return;
     SteamBuiltin_SetFlag(result, SteamScreenshots_TakeRequest());
 }
 
-void F_SteamSendScreenshot(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamSendScreenshot) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_SCREENSHOTS)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamScreenshots_Send(a.Text(0), a.Int(1), a.Int(2)));
 }
 
-void F_SteamIsUserLoggedOn(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamIsUserLoggedOn) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_USER)) return;
     SteamBuiltin_SetFlag(result, Steam_Api().user->BLoggedOn());
 }
 
-void F_SteamGetUserSteamId(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamGetUserSteamId) {
     if (!SteamBuiltin_On(result, SteamOff::Int64MinusOne, STEAM_NEEDS_USER)) return;
     SteamBuiltin_SetInt64(result, static_cast<int64_t>(Steam_Api().user->GetSteamID()));
 }
 
-void F_SteamGetUserAccountId(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamGetUserAccountId) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_USER)) return;
     RValue_SetReal(result, static_cast<uint32_t>(Steam_Api().user->GetSteamID()));
 }
 
-void F_SteamGetAppId(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamGetAppId) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UTILS)) return;
     RValue_SetReal(result, Steam_Api().utils->GetAppID());
 }
 
-void F_SteamCurrentGameLanguage(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamCurrentGameLanguage) {
     if (!SteamBuiltin_On(result, SteamOff::Empty, STEAM_NEEDS_APPS)) return;
     SteamBuiltin_SetText(result, Steam_Text(Steam_Api().apps->GetCurrentGameLanguage(), kBuiltinLanguagesSize));
 }
 
-void F_SteamAvailableLanguages(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamAvailableLanguages) {
     if (!SteamBuiltin_On(result, SteamOff::Empty, STEAM_NEEDS_APPS)) return;
     SteamBuiltin_SetText(result, Steam_Text(Steam_Api().apps->GetAvailableGameLanguages(), kBuiltinLanguagesSize));
 }
 
-void F_SteamActivateOverlayBrowser(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamActivateOverlayBrowser) {
     if (!SteamBuiltin_On(result, SteamOff::Zero, STEAM_NEEDS_FRIENDS)) return;
     Steam_Api().friends->ActivateGameOverlayToWebPage(SteamArgs{argc, args}.Text(0));
     RValue_SetReal(result, 1);
 }
 
-void F_SteamActivateOverlayUser(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamActivateOverlayUser) {
     if (!SteamBuiltin_On(result, SteamOff::Zero, STEAM_NEEDS_FRIENDS)) return;
     const SteamArgs a{argc, args};
     Steam_Api().friends->ActivateGameOverlayToUser(a.Text(0), static_cast<CSteamID>(a.Int64(1)));
     RValue_SetReal(result, 1);
 }
 
-void F_SteamActivateOverlayStore(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamActivateOverlayStore) {
     if (!SteamBuiltin_On(result, SteamOff::Zero, STEAM_NEEDS_FRIENDS)) return;
     Steam_Api().friends->ActivateGameOverlayToStore(static_cast<AppId_t>(SteamArgs{argc, args}.Int(0)), 0);
     RValue_SetReal(result, 1);
 }
 
-void F_SteamGetUserPersonaName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamGetUserPersonaName) {
     if (!SteamBuiltin_On(result, SteamOff::Zero, STEAM_NEEDS_FRIENDS)) return;
     RValue_SetReal(result, SteamFriends_RequestPersonaName(static_cast<CSteamID>(SteamArgs{argc, args}.Int64(0))));
 }
@@ -127,32 +128,32 @@ ISteamRemoteStorage* SteamBuiltin_Storage() {
     return Steam_Api().remoteStorage;
 }
 
-void F_SteamIsCloudEnabledForApp(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamIsCloudEnabledForApp) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     SteamBuiltin_SetFlag(result, SteamBuiltin_Storage()->IsCloudEnabledForApp());
 }
 
-void F_SteamIsCloudEnabledForAccount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamIsCloudEnabledForAccount) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     SteamBuiltin_SetFlag(result, SteamBuiltin_Storage()->IsCloudEnabledForAccount());
 }
 
-void F_SteamFilePersisted(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFilePersisted) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     SteamBuiltin_SetFlag(result, SteamBuiltin_Storage()->FilePersisted(SteamArgs{argc, args}.Text(0)));
 }
 
-void F_SteamFileDelete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFileDelete) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     SteamBuiltin_SetFlag(result, SteamBuiltin_Storage()->FileDelete(SteamArgs{argc, args}.Text(0)));
 }
 
-void F_SteamFileExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFileExists) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     SteamBuiltin_SetFlag(result, SteamBuiltin_Storage()->FileExists(SteamArgs{argc, args}.Text(0)));
 }
 
-void F_SteamFileSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFileSize) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     RValue_SetReal(result, SteamBuiltin_Storage()->GetFileSize(SteamArgs{argc, args}.Text(0)));
 }
@@ -165,16 +166,16 @@ void SteamBuiltin_Quota(RValue& result, bool total) {
     RValue_SetReal(result, static_cast<double>(total ? totalBytes : available));
 }
 
-void F_SteamGetQuotaTotal(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamGetQuotaTotal) {
     SteamBuiltin_Quota(result, true);
 }
 
-void F_SteamGetQuotaFree(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamGetQuotaFree) {
     SteamBuiltin_Quota(result, false);
 }
 
 // The size is clamped to the text: no more bytes are written than the text holds.
-void F_SteamFileWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFileWrite) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     const SteamArgs a{argc, args};
     const char* data = a.Text(1);
@@ -183,25 +184,25 @@ void F_SteamFileWrite(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     RValue_SetReal(result, SteamRemoteStorage_WriteFile(a.Text(0), data, size));
 }
 
-void F_SteamFileWriteFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFileWriteFile) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamRemoteStorage_WriteLocalFile(a.Text(0), a.Text(1)));
 }
 
-void F_SteamFileRead(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFileRead) {
     if (!SteamBuiltin_On(result, SteamOff::Empty, STEAM_NEEDS_REMOTE_STORAGE)) return;
     std::string text;
     SteamRemoteStorage_ReadFile(SteamArgs{argc, args}.Text(0), &text);
     SteamBuiltin_SetText(result, text);
 }
 
-void F_SteamFileShare(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamFileShare) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_REMOTE_STORAGE | STEAM_NEEDS_USER)) return;
     RValue_SetReal(result, SteamRemoteStorage_ShareFile(SteamArgs{argc, args}.Text(0)));
 }
 
-void F_SteamPublishWorkshopFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamPublishWorkshopFile) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne,
                          STEAM_NEEDS_REMOTE_STORAGE | STEAM_NEEDS_USER | STEAM_NEEDS_UTILS)) {
         return;
@@ -219,55 +220,55 @@ void SteamBuiltin_StatsByName(RValue& result, int argc, RValue* args, Answer (*o
     RValue_SetReal(result, operation(SteamArgs{argc, args}.Text(0)));
 }
 
-void F_SteamSetAchievement(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamSetAchievement) {
     SteamBuiltin_StatsByName(result, argc, args, SteamStats_SetAchievement);
 }
 
-void F_SteamGetAchievement(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamGetAchievement) {
     SteamBuiltin_StatsByName(result, argc, args, SteamStats_GetAchievement);
 }
 
-void F_SteamClearAchievement(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamClearAchievement) {
     SteamBuiltin_StatsByName(result, argc, args, SteamStats_ClearAchievement);
 }
 
-void F_SteamGetStatInt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamGetStatInt) {
     SteamBuiltin_StatsByName(result, argc, args, SteamStats_GetStatInt);
 }
 
-void F_SteamGetStatFloat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamGetStatFloat) {
     SteamBuiltin_StatsByName(result, argc, args, SteamStats_GetStatFloat);
 }
 
-void F_SteamSetStatInt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamSetStatInt) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_USER_STATS)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamStats_SetStatInt(a.Text(0), a.Int(1)));
 }
 
-void F_SteamSetStatFloat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamSetStatFloat) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_USER_STATS)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamStats_SetStatFloat(a.Text(0), a.Real(1)));
 }
 
-void F_SteamSetStatAvgRate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamSetStatAvgRate) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_USER_STATS)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamStats_SetAvgRate(a.Text(0), a.Real(1), a.Real(2)));
 }
 
-void F_SteamResetAllStats(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamResetAllStats) {
     if (!SteamBuiltin_On(result, SteamOff::Untouched, STEAM_NEEDS_NOTHING)) return;
     SteamStats_ResetAll(false);
 }
 
-void F_SteamResetAllStatsAchievements(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamResetAllStatsAchievements) {
     if (!SteamBuiltin_On(result, SteamOff::Untouched, STEAM_NEEDS_NOTHING)) return;
     SteamStats_ResetAll(true);
 }
 
-void F_SteamStatsReady(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamStatsReady) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_NOTHING)) return;
     SteamBuiltin_SetFlag(result, SteamStats_Ready());
 }
@@ -276,7 +277,7 @@ void F_SteamStatsReady(RValue& result, CInstance*, CInstance*, int, RValue*) {
 
 constexpr uint32_t kSteamLeaderboardNeeds = STEAM_NEEDS_USER | STEAM_NEEDS_USER_STATS;
 
-void F_SteamCreateLeaderboard(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamCreateLeaderboard) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, kSteamLeaderboardNeeds)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamStats_CreateLeaderboard(a.Text(0), a.Int(1), a.Int(2)));
@@ -291,19 +292,19 @@ void SteamBuiltin_Upload(RValue& result, int argc, RValue* args, bool buffer, bo
     RValue_SetReal(result, SteamStats_UploadScore(a.Text(0), a.Int(1), bufferId, forced));
 }
 
-void F_SteamUploadScore(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUploadScore) {
     SteamBuiltin_Upload(result, argc, args, false, false);
 }
 
-void F_SteamUploadScoreExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUploadScoreExt) {
     SteamBuiltin_Upload(result, argc, args, false, true);
 }
 
-void F_SteamUploadScoreBuffer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUploadScoreBuffer) {
     SteamBuiltin_Upload(result, argc, args, true, false);
 }
 
-void F_SteamUploadScoreBufferExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUploadScoreBufferExt) {
     SteamBuiltin_Upload(result, argc, args, true, true);
 }
 
@@ -319,15 +320,15 @@ void SteamBuiltin_Download(RValue& result, int argc, RValue* args, int32_t type)
     RValue_SetReal(result, SteamStats_DownloadScores(a.Text(0), type, ranged ? a.Int(1) : 0, ranged ? a.Int(2) : 0));
 }
 
-void F_SteamDownloadScores(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamDownloadScores) {
     SteamBuiltin_Download(result, argc, args, kSteamDownloadGlobal);
 }
 
-void F_SteamDownloadScoresAroundUser(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamDownloadScoresAroundUser) {
     SteamBuiltin_Download(result, argc, args, kSteamDownloadAroundUser);
 }
 
-void F_SteamDownloadFriendsScores(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamDownloadFriendsScores) {
     SteamBuiltin_Download(result, argc, args, kSteamDownloadFriends);
 }
 

@@ -2,6 +2,7 @@
 // queries.
 #include "steam/Steam_Builtins.h"
 
+#include "core/Function_Table.h"
 #include "steam/Steam_Binding.h"
 #include "steam/Steam_BuiltinSupport.h"
 #include "steam/Steam_UGC.h"
@@ -17,49 +18,49 @@ ISteamUGC* UgcBuiltin_Interface() {
 
 // ---- requests answered by an event ----------------------------------------------------------
 
-void F_SteamUgcDownload(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcDownload) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC | STEAM_NEEDS_REMOTE_STORAGE)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_Download(static_cast<UGCHandle_t>(a.Int64(0)), a.Text(1)));
 }
 
-void F_SteamUgcCreateItem(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcCreateItem) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_CreateItem(static_cast<AppId_t>(a.Int(0)), a.Int(1)));
 }
 
-void F_SteamUgcSubmitItemUpdate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSubmitItemUpdate) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_SubmitItemUpdate(static_cast<UGCUpdateHandle_t>(a.Int64(0)), a.Text(1)));
 }
 
-void F_SteamUgcSubscribeItem(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSubscribeItem) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     RValue_SetReal(result, SteamUGC_SubscribeItem(static_cast<PublishedFileId_t>(SteamArgs{argc, args}.Int64(0))));
 }
 
-void F_SteamUgcUnsubscribeItem(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcUnsubscribeItem) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     RValue_SetReal(result, SteamUGC_UnsubscribeItem(static_cast<PublishedFileId_t>(SteamArgs{argc, args}.Int64(0))));
 }
 
-void F_SteamUgcRequestItemDetails(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcRequestItemDetails) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_RequestItemDetails(static_cast<PublishedFileId_t>(a.Int64(0)),
                                                        static_cast<uint32_t>(a.Int(1))));
 }
 
-void F_SteamUgcSendQuery(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSendQuery) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     RValue_SetReal(result, SteamUGC_SendQuery(static_cast<UGCQueryHandle_t>(SteamArgs{argc, args}.Int64(0))));
 }
 
 // ---- item updates ----------------------------------------------------------------------------
 
-void F_SteamUgcStartItemUpdate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcStartItemUpdate) {
     if (!SteamBuiltin_On(result, SteamOff::Untouched, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     const UGCUpdateHandle_t update = UgcBuiltin_Interface()->StartItemUpdate(
@@ -71,19 +72,19 @@ UGCUpdateHandle_t UgcBuiltin_UpdateHandle(const SteamArgs& a) {
     return static_cast<UGCUpdateHandle_t>(a.Int64(0));
 }
 
-void F_SteamUgcSetItemTitle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSetItemTitle) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, UgcBuiltin_Interface()->SetItemTitle(UgcBuiltin_UpdateHandle(a), a.Text(1)) ? 1 : 0);
 }
 
-void F_SteamUgcSetItemDescription(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSetItemDescription) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, UgcBuiltin_Interface()->SetItemDescription(UgcBuiltin_UpdateHandle(a), a.Text(1)) ? 1 : 0);
 }
 
-void F_SteamUgcSetItemVisibility(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSetItemVisibility) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, UgcBuiltin_Interface()->SetItemVisibility(UgcBuiltin_UpdateHandle(a), a.Int(1)) ? 1 : 0);
@@ -91,7 +92,7 @@ void F_SteamUgcSetItemVisibility(RValue& result, CInstance*, CInstance*, int arg
 
 // The string elements of the array's first row are the tags; other elements are passed over.
 // Anything but an array, or an array without a string, answers 0 and calls nothing.
-void F_SteamUgcSetItemTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSetItemTags) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     std::vector<const char*> tags;
@@ -111,19 +112,19 @@ void F_SteamUgcSetItemTags(RValue& result, CInstance*, CInstance*, int argc, RVa
     RValue_SetReal(result, UgcBuiltin_Interface()->SetItemTags(UgcBuiltin_UpdateHandle(a), &list) ? 1 : 0);
 }
 
-void F_SteamUgcSetItemContent(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSetItemContent) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_SetItemContent(UgcBuiltin_UpdateHandle(a), a.Text(1)));
 }
 
-void F_SteamUgcSetItemPreview(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcSetItemPreview) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_SetItemPreview(UgcBuiltin_UpdateHandle(a), a.Text(1)));
 }
 
-void F_SteamUgcGetItemUpdateProgress(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcGetItemUpdateProgress) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_GetItemUpdateProgress(UgcBuiltin_UpdateHandle(a), a.Int(1)));
@@ -131,23 +132,23 @@ void F_SteamUgcGetItemUpdateProgress(RValue& result, CInstance*, CInstance*, int
 
 // ---- item information ------------------------------------------------------------------------
 
-void F_SteamUgcNumSubscribedItems(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_SteamUgcNumSubscribedItems) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     RValue_SetReal(result, UgcBuiltin_Interface()->GetNumSubscribedItems());
 }
 
-void F_SteamUgcGetSubscribedItems(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcGetSubscribedItems) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     RValue_SetReal(result, SteamUGC_GetSubscribedItems(SteamArgs{argc, args}.Int(0)));
 }
 
-void F_SteamUgcGetItemInstallInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcGetItemInstallInfo) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_GetItemInstallInfo(static_cast<PublishedFileId_t>(a.Int64(0)), a.Int(1)));
 }
 
-void F_SteamUgcGetItemUpdateInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcGetItemUpdateInfo) {
     if (!SteamBuiltin_On(result, SteamOff::MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     RValue_SetReal(result, SteamUGC_GetItemUpdateInfo(static_cast<PublishedFileId_t>(a.Int64(0)), a.Int(1)));
@@ -155,7 +156,7 @@ void F_SteamUgcGetItemUpdateInfo(RValue& result, CInstance*, CInstance*, int arg
 
 // ---- queries -----------------------------------------------------------------------------------
 
-void F_SteamUgcCreateQueryUser(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcCreateQueryUser) {
     if (!SteamBuiltin_On(result, SteamOff::Int64MinusOne, STEAM_NEEDS_UGC | STEAM_NEEDS_USER | STEAM_NEEDS_UTILS)) {
         return;
     }
@@ -164,7 +165,7 @@ void F_SteamUgcCreateQueryUser(RValue& result, CInstance*, CInstance*, int argc,
                                                                                 static_cast<uint32_t>(a.Int(3)))));
 }
 
-void F_SteamUgcCreateQueryUserEx(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcCreateQueryUserEx) {
     if (!SteamBuiltin_On(result, SteamOff::Int64MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     const UGCQueryHandle_t query = UgcBuiltin_Interface()->CreateQueryUserUGCRequest(
@@ -173,14 +174,14 @@ void F_SteamUgcCreateQueryUserEx(RValue& result, CInstance*, CInstance*, int arg
     SteamBuiltin_SetInt64(result, static_cast<int64_t>(query));
 }
 
-void F_SteamUgcCreateQueryAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcCreateQueryAll) {
     if (!SteamBuiltin_On(result, SteamOff::Int64MinusOne, STEAM_NEEDS_UGC | STEAM_NEEDS_UTILS)) return;
     const SteamArgs a{argc, args};
     SteamBuiltin_SetInt64(
         result, static_cast<int64_t>(SteamUGC_CreateQueryAll(a.Int(0), a.Int(1), static_cast<uint32_t>(a.Int(2)))));
 }
 
-void F_SteamUgcCreateQueryAllEx(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcCreateQueryAllEx) {
     if (!SteamBuiltin_On(result, SteamOff::Int64MinusOne, STEAM_NEEDS_UGC)) return;
     const SteamArgs a{argc, args};
     const UGCQueryHandle_t query = UgcBuiltin_Interface()->CreateQueryAllUGCRequest(
@@ -197,55 +198,55 @@ void UgcBuiltin_QuerySetting(RValue& result, int argc, RValue* args, Set set) {
     RValue_SetReal(result, set(*UgcBuiltin_Interface(), static_cast<UGCQueryHandle_t>(a.Int64(0)), a) ? 1 : 0);
 }
 
-void F_SteamUgcQuerySetCloudFilenameFilter(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQuerySetCloudFilenameFilter) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.SetCloudFileNameFilter(query, a.Text(1));
     });
 }
 
-void F_SteamUgcQuerySetMatchAnyTag(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQuerySetMatchAnyTag) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.SetMatchAnyTag(query, a.NonZero(1));
     });
 }
 
-void F_SteamUgcQuerySetSearchText(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQuerySetSearchText) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.SetSearchText(query, a.Text(1));
     });
 }
 
-void F_SteamUgcQuerySetRankedByTrendDays(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQuerySetRankedByTrendDays) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.SetRankedByTrendDays(query, static_cast<uint32_t>(a.Int(1)));
     });
 }
 
-void F_SteamUgcQueryAddRequiredTag(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQueryAddRequiredTag) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.AddRequiredTag(query, a.Text(1));
     });
 }
 
-void F_SteamUgcQueryAddExcludedTag(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQueryAddExcludedTag) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.AddExcludedTag(query, a.Text(1));
     });
 }
 
-void F_SteamUgcQuerySetReturnLongDescription(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQuerySetReturnLongDescription) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.SetReturnLongDescription(query, a.NonZero(1));
     });
 }
 
-void F_SteamUgcQuerySetReturnTotalOnly(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQuerySetReturnTotalOnly) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.SetReturnTotalOnly(query, a.NonZero(1));
     });
 }
 
-void F_SteamUgcQuerySetAllowCachedResponse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SteamUgcQuerySetAllowCachedResponse) {
     UgcBuiltin_QuerySetting(result, argc, args, [](ISteamUGC& ugc, UGCQueryHandle_t query, const SteamArgs& a) {
         return ugc.SetAllowCachedResponse(query, static_cast<uint32_t>(a.Int(1)));
     });

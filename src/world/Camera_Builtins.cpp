@@ -5,6 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
+#include "core/Function_Table.h"
 #include "world/Camera_Class.h"
 #include "world/View_Main.h"
 
@@ -50,7 +51,7 @@ bool MatrixArgument(const RValue& value, const char* name, GR_Matrix* out) {
     return true;
 }
 
-void F_CameraCreate(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
+BUILTIN_ROUTINE(F_CameraCreate) {
     RValue_SetReal(result, -1);
     if (argc != 0) {
         Error_Display("camera_create() - doesn't take any arguments", false);
@@ -59,7 +60,7 @@ void F_CameraCreate(RValue& result, CInstance*, CInstance*, int argc, RValue*) {
     result.real = Camera_Manager().Create()->id;
 }
 
-void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraCreateView) {
     RValue_SetReal(result, -1);
     if (argc < 4) {
         Error_Display("camera_create_view() - must have at least 4 arguments", false);
@@ -81,25 +82,25 @@ void F_CameraCreateView(RValue& result, CInstance*, CInstance*, int argc, RValue
     result.real = camera->id;
 }
 
-void F_CameraDestroy(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraDestroy) {
     RValue_SetReal(result, -1);
     if (CountIs(argc, 1, "camera_destroy")) Camera_Manager().Destroy(ZOGetInt32(args, 0));
 }
 
-void F_CameraApply(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraApply) {
     if (CCamera* camera = CameraArgument(result, argc, args, 1, "camera_apply")) camera->Apply();
 }
 
-void F_CameraGetActive(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CameraGetActive) {
     const CCamera* camera = Camera_Manager().GetActive();
     RValue_SetReal(result, camera != nullptr ? camera->id : -1);
 }
 
-void F_CameraGetDefault(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_CameraGetDefault) {
     RValue_SetReal(result, Camera_Manager().Get(Camera_DefaultId()) != nullptr ? Camera_DefaultId() : -1);
 }
 
-void F_CameraSetDefault(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraSetDefault) {
     RValue_SetReal(result, 0);
     if (argc < 1) return;
     const int32_t id = ZOGetInt32(args, 0);
@@ -112,10 +113,10 @@ void SetMatrix(RValue& result, int argc, RValue* args, const char* name) {
     GR_Matrix matrix;
     if (camera != nullptr && MatrixArgument(args[1], name, &matrix)) (camera->*Set)(matrix);
 }
-void F_CameraSetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraSetViewMat) {
     SetMatrix<&CCamera::SetViewMatrix>(result, argc, args, "camera_set_view_mat");
 }
-void F_CameraSetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraSetProjMat) {
     SetMatrix<&CCamera::SetProjMatrix>(result, argc, args, "camera_set_proj_mat");
 }
 
@@ -124,10 +125,10 @@ void GetMatrix(RValue& result, int argc, RValue* args, const char* name) {
     if (CCamera* camera = CameraArgument(result, argc, args, 1, name))
         SetRealArray(result, (camera->*Field).Data(), 16);
 }
-void F_CameraGetViewMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraGetViewMat) {
     GetMatrix<&CCamera::view>(result, argc, args, "camera_get_view_mat");
 }
-void F_CameraGetProjMat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_CameraGetProjMat) {
     GetMatrix<&CCamera::projection>(result, argc, args, "camera_get_proj_mat");
 }
 
@@ -139,7 +140,7 @@ struct FieldPair {
     bool marks;
 };
 template <const FieldPair& Pair>
-void F_SetFields(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetFields) {
     const int wanted = Pair.second != nullptr ? 3 : 2;
     CCamera* camera = CameraArgument(result, argc, args, wanted, Pair.name);
     if (camera == nullptr) return;
@@ -158,11 +159,11 @@ struct IntField {
     int32_t CCamera::*field;
 };
 template <const IntField& Field>
-void F_SetInt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_SetInt) {
     if (CCamera* camera = CameraArgument(result, argc, args, 2, Field.name)) camera->*Field.field = ZOGetInt32(args, 1);
 }
 template <const IntField& Field>
-void F_GetInt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetInt) {
     if (CCamera* camera = CameraArgument(result, argc, args, 1, Field.name)) result.real = camera->*Field.field;
 }
 constexpr IntField kSetUpdate{"camera_set_update_script", &CCamera::update_script};
@@ -179,7 +180,7 @@ struct FloatField {
     float CCamera::*field;
 };
 template <const FloatField& Field>
-void F_GetFloat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_GetFloat) {
     if (CCamera* camera = CameraArgument(result, argc, args, 1, Field.name)) result.real = camera->*Field.field;
 }
 constexpr FloatField kGetX{"camera_get_view_x", &CCamera::x};
@@ -194,11 +195,11 @@ constexpr FloatField kGetAngle{"camera_get_view_angle", &CCamera::angle};
 
 // view_get_* and view_set_*: the view variables by index (no count check).
 template <ViewVariable Which>
-void F_ViewGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ViewGet) {
     View_GetVariable(Which, argc > 0 ? ZOGetInt32(args, 0) : 0, result);
 }
 template <ViewVariable Which>
-void F_ViewSet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ViewSet) {
     RValue_SetReal(result, 0);
     if (argc < 2) return;
     View_SetVariable(Which, ZOGetInt32(args, 0), make_real(ZOGetReal(args, 1)));

@@ -265,7 +265,7 @@ void Report(const char* message) {
     g_reported = message;
 }
 
-void F_Seven(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_Seven) {
     RValue_SetReal(result, 7);
 }
 

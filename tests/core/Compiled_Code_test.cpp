@@ -6,6 +6,8 @@
 #include "core/Script_Table.h"
 #include "core/Value_TestSupport.h"
 
+#include "core/Function_Table.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,17 +19,17 @@ namespace {
 
 std::vector<std::string> s_debugLines;
 
-void F_ShowDebugMessage(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_ShowDebugMessage) {
     if (argc < 1) return;
     RValue text = as_string(args[0]);
     s_debugLines.emplace_back(RValue_GetText(text));
     RValue_Free(text);
     (void)result;
 }
-void F_String(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_String) {
     if (argc >= 1) RValue_ToString(result, args[0]);
 }
-void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_Max) {
     double best = argc > 0 ? ZOGetReal(args, 0) : 0;
     for (int i = 1; i < argc; ++i) best = std::max(best, ZOGetReal(args, i));
     result = make_real(best);

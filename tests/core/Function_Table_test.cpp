@@ -12,10 +12,10 @@
 #include <vector>
 
 namespace {
-void RoutineA(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(RoutineA) {
     result = make_real(1);
 }
-void RoutineB(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(RoutineB) {
     result = make_real(2);
 }
 

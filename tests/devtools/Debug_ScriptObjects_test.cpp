@@ -9,6 +9,7 @@
 #include "devtools/Debug_Wire.h"
 #include "devtools/Debug_Writers.h"
 
+#include "core/Function_Table.h"
 #include "scriptobjects/Script_TestSupport.h"
 
 #include "core/Variable_BuiltIn.h"
@@ -247,10 +248,10 @@ TEST_F(DebugScriptObjects, AnArrayListsItsElementsByIndexFirstAndAnInstanceItsVa
 
 // ---- getters that throw -------------------------------------------------------------------------
 
-void DebugScriptObjects_Throw(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(DebugScriptObjects_Throw) {
     JS_ThrowTypeError("no peeking");
 }
-void DebugScriptObjects_Nine(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(DebugScriptObjects_Nine) {
     RValue_SetReal(result, 9);
 }
 
@@ -258,7 +259,7 @@ void DebugScriptObjects_Nine(RValue& result, CInstance*, CInstance*, int, RValue
 uint64_t s_inspected = 0;
 std::vector<Listed> s_inspection;
 // A built-in standing for the IDE asking for the object while the game is held inside code.
-void DebugScriptObjects_Inspect(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(DebugScriptObjects_Inspect) {
     s_inspection = AskObjects({s_inspected});
 }
 
@@ -318,7 +319,7 @@ TEST_F(DebugScriptObjects, AGetterThatThrowsAnswersUnableToEvaluateAndTheHeldCod
 // A watch the IDE asks for while the game is held: code that throws new Error("boom").
 std::vector<uint8_t> s_watchCode;
 std::string s_watchAnswer;
-void DebugScriptObjects_Watch(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(DebugScriptObjects_Watch) {
     Held answer(make_undefined());
     Debug_EvaluateWatch(s_watchCode, &answer.v);
     s_watchAnswer = RValue_Kind(answer.v) == VALUE_STRING ? vm_test::TextOf(answer.v) : "<not a string>";

@@ -17,7 +17,7 @@ namespace DebugWatchTest {
 
 using namespace debug_test;
 
-void Builtin_StringLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Builtin_StringLength) {
     const char* text = argc > 0 && RValue_Kind(args[0]) == VALUE_STRING ? RValue_GetText(args[0]) : nullptr;
     RValue_SetReal(result, text != nullptr ? static_cast<double>(std::strlen(text)) : -1);
 }

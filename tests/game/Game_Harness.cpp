@@ -1,6 +1,7 @@
 #include "Game_Harness.h"
 
 #include "builtins/Builtin_Register.h"
+#include "core/Function_Table.h"
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Functions.h"
@@ -51,7 +52,7 @@ uint32_t s_randomizeSeed = 0;
 bool s_followCalls = true;
 
 // randomize and randomise with the harness's seed in place of the clock's.
-void RandomizeWithTheHarnessSeed(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(RandomizeWithTheHarnessSeed) {
     Random_SetSeed(s_randomizeSeed);
     RValue_Free(result);
     result = make_real(s_randomizeSeed);
@@ -85,7 +86,7 @@ const char* const kObservedBuiltins[] = {"draw_set_font", "draw_set_halign", "dr
 const char* const kRecordedInPlace[] = {"surface_resize"};
 std::unordered_map<std::string, TRoutine> s_observed;
 
-void ObserveCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(ObserveCall) {
     Harness_RecordCall(result, self, other, argc, args);
     const auto found = s_observed.find(g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "");
     if (found != s_observed.end()) found->second(result, self, other, argc, args);
@@ -405,7 +406,7 @@ std::string Harness_ValueText(const RValue& value) {
     return text;
 }
 
-void Harness_RecordCall(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Harness_RecordCall) {
     std::string call = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "?";
     call += "(";
     for (int i = 0; i < argc; ++i) call += (i > 0 ? ", " : "") + Harness_ValueText(args[i]);
@@ -423,14 +424,14 @@ std::vector<BuiltinImpl> Harness_Recording(std::initializer_list<const char*> na
 
 namespace {
 
-void InstanceCreateDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(InstanceCreateDouble) {
     CInstance* made = argc >= 3 ? Command_InstanceCreate(as_int32(args[2]), static_cast<float>(as_real(args[0])),
                                                          static_cast<float>(as_real(args[1])))
                                 : nullptr;
     result = make_real(made != nullptr ? made->id : -1);
 }
 
-void InstanceExistsDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(InstanceExistsDouble) {
     bool found = false;
     IInstanceDirectory* directory = Variable_InstanceDirectory();
     if (argc >= 1 && s_running != nullptr && directory != nullptr) {
@@ -442,7 +443,7 @@ void InstanceExistsDouble(RValue& result, CInstance*, CInstance*, int argc, RVal
     result = make_real(found ? 1 : 0);
 }
 
-void InstanceDestroyDouble(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(InstanceDestroyDouble) {
     if (self != nullptr) Command_InstanceDestroy(self);
     result = make_real(0);
 }

@@ -137,7 +137,7 @@ private:
 
 // A test double for a built-in that is not there yet: records "name(arg, ...)" into the call
 // log and gives 0.
-void Harness_RecordCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+BUILTIN_ROUTINE(Harness_RecordCall);
 std::vector<BuiltinImpl> Harness_Recording(std::initializer_list<const char*> names);
 std::vector<std::string>& Harness_CallLog();
 // Stand-ins for instance_create, instance_exists and instance_destroy over the world's own

@@ -24,11 +24,11 @@ void SetNumber(RValue& result, double number) {
     result = make_real(number);
 }
 
-void InstanceNumber(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(InstanceNumber) {
     SetNumber(result, argc >= 1 ? Command_InstanceNumber(as_int32(args[0])) : 0);
 }
 
-void InstanceFind(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(InstanceFind) {
     double found = -4;
     if (argc >= 2 && s_game != nullptr) {
         const std::vector<CInstance*> instances = s_game->Instances(as_int32(args[0]));
@@ -38,7 +38,7 @@ void InstanceFind(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     SetNumber(result, found);
 }
 
-void CollisionRectangle(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(CollisionRectangle) {
     CInstance* hit = nullptr;
     if (argc >= 7) {
         hit =
@@ -49,22 +49,22 @@ void CollisionRectangle(RValue& result, CInstance* self, CInstance*, int argc, R
     SetNumber(result, hit != nullptr ? hit->id : -4);
 }
 
-void RoomGoto(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(RoomGoto) {
     if (argc >= 1) Command_RoomGoto(as_int32(args[0]));
     SetNumber(result, 0);
 }
 
-void SurfaceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(SurfaceCreate) {
     Harness_RecordCall(result, self, other, argc, args);
     s_surfaces.insert(s_nextSurface);
     SetNumber(result, s_nextSurface++);
 }
 
-void SurfaceExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(SurfaceExists) {
     SetNumber(result, argc >= 1 && s_surfaces.count(as_int32(args[0])) > 0 ? 1 : 0);
 }
 
-void SurfaceFree(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(SurfaceFree) {
     Harness_RecordCall(result, self, other, argc, args);
     if (argc >= 1) s_surfaces.erase(as_int32(args[0]));
 }
@@ -124,7 +124,7 @@ bool ViewSet(ViewVariable which, int32_t index, const RValue& value) {
 // The audio family's own routines behind the recorded names.
 std::map<std::string, TRoutine> s_recorded;
 
-void RecordedCall(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(RecordedCall) {
     const char* name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "";
     auto found = s_recorded.find(name);
     const TRoutine original = found != s_recorded.end() ? found->second : nullptr;

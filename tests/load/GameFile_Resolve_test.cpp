@@ -33,7 +33,7 @@ namespace {
 
 using gamefile::Writer;
 
-void TestRoutine(RValue&, CInstance*, CInstance*, int, RValue*) {}
+BUILTIN_ROUTINE(TestRoutine) {}
 bool TestGetter(ZOObjectBase*, int32_t, RValue&) {
     return true;
 }

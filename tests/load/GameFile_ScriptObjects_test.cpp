@@ -125,7 +125,7 @@ TEST_F(GameScriptObjects, AGameFileWithoutTheBitSwitchesTheLibraryOff) {
 namespace {
 
 // Registers one built-in as the header pass registers the families.
-void GameScriptObjects_Probe(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(GameScriptObjects_Probe) {
     RValue_SetReal(result, 1);
 }
 bool GameScriptObjects_Register(GameData&) {

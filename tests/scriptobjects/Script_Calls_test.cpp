@@ -2,6 +2,7 @@
 // arguments object, and function values called by bytecode (call.v) with their this-object.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "core/Variable_Ids.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Garbage.h"
@@ -33,7 +34,7 @@ ZOObjectBase* s_callsSeenSelf = nullptr;
 ZOObjectBase* s_callsSeenOther = nullptr;
 int s_callsSeenCount = -1;
 
-void ScriptCalls_Record(RValue& result, CInstance* self, CInstance* other, int argc, RValue*) {
+BUILTIN_ROUTINE(ScriptCalls_Record) {
     s_callsSeenSelf = JS_FromSelf(self);
     s_callsSeenOther = JS_FromSelf(other);
     s_callsSeenCount = argc;
@@ -338,7 +339,7 @@ namespace {
 // The arguments object of the script call under way (slot 0 of its locals), noted without
 // making a value of it.
 ZOObjectBase* s_callsNotedArguments = nullptr;
-void ScriptCalls_NoteArguments(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptCalls_NoteArguments) {
     const VMFrame* frame = g_pCurrentVMFrame;
     const RValue* slot = frame != nullptr && frame->locals != nullptr ? frame->locals->PeekSlotRef(0) : nullptr;
     s_callsNotedArguments = slot != nullptr ? JS_ObjectOf(*slot) : nullptr;
@@ -436,7 +437,7 @@ namespace {
 // then leaves a number in its first argument.
 std::vector<uint32_t> s_callsReadKinds;
 int s_callsReadCount = -1;
-void ScriptCalls_ReadAll(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ScriptCalls_ReadAll) {
     s_callsReadCount = argc;
     s_callsReadKinds.clear();
     for (int i = 0; i < 40; ++i) s_callsReadKinds.push_back(RValue_Kind(args[i]));

@@ -1,6 +1,7 @@
 // The abstract relational comparison and the abstract equality comparison.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Compare.h"
 #include "scriptobjects/JS_Exceptions.h"
 
@@ -32,10 +33,10 @@ protected:
     }
 };
 
-void ScriptCompare_ValueOfOne(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptCompare_ValueOfOne) {
     RValue_SetReal(result, 1);
 }
-void ScriptCompare_ReturnObject(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptCompare_ReturnObject) {
     RValue_Free(result);
     result = JS_ObjectValue(JS_NewPlainObject());
 }

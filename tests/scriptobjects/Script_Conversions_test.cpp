@@ -3,6 +3,7 @@
 // ToObject, the identity test and the callable test.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "core/Value_TextToNumber.h"
 #include "scriptobjects/JS_Convert.h"
 #include "scriptobjects/JS_Exceptions.h"
@@ -37,15 +38,15 @@ double ScriptConversions_ToNumber(const RValue& value, int* code = nullptr) {
     return number;
 }
 
-void ScriptConversions_ReturnObject(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptConversions_ReturnObject) {
     RValue_Free(result);
     result = JS_ObjectValue(JS_NewPlainObject());
 }
-void ScriptConversions_ReturnSeven(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptConversions_ReturnSeven) {
     RValue_Free(result);
     result = make_real(7);
 }
-void ScriptConversions_ReturnText(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptConversions_ReturnText) {
     RValue_SetString(result, "text");
 }
 

@@ -3,6 +3,7 @@
 // by a throw, an exception nothing handles, and handler offsets that are no instruction.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "core/vm/VM_Exec.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Exceptions.h"
@@ -61,7 +62,7 @@ std::string ScriptExceptions_CatchReturning(const std::string& name) {
 // A built-in that calls its first argument (a function value) through JS_Call and records the
 // result code.
 int s_exceptionsCallCode = -1;
-void ScriptExceptions_CallBack(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ScriptExceptions_CallBack) {
     if (argc < 1) return;
     RValue returned = make_undefined();
     s_exceptionsCallCode = JS_CallValue(nullptr, returned, args[0], 0, nullptr);

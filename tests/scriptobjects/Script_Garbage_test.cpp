@@ -2,6 +2,7 @@
 // exception) survive it, and so does an object only a running for-in walks.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "core/vm/VM_Garbage.h"
 #include "scriptobjects/JS_Error.h"
 #include "scriptobjects/JS_Exceptions.h"
@@ -15,7 +16,7 @@ using script_test::ScriptTest;
 
 class ScriptGarbage : public ScriptTest {};
 
-void ScriptGarbage_Collect(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptGarbage_Collect) {
     VM_CollectGarbage(nullptr);
     RValue_SetReal(result, 0);
 }

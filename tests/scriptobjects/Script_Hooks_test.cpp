@@ -24,7 +24,7 @@ using script_test::ScriptTest;
 
 class ScriptHooks : public ScriptTest {};
 
-void ScriptHooks_Native(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptHooks_Native) {
     RValue_SetReal(result, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "Script_TestSupport.h"
 #include "support/Shader_Sources.h"
 
+#include "core/Function_Table.h"
 #include "core/Variable_Global.h"
 #include "gfx/GR_Shader.h"
 #include "load/Game_ResourceObject.h"
@@ -29,11 +30,11 @@ class ScriptObjects : public ScriptTest {};
 int s_objectsSetterCalls = 0;
 double s_objectsSetterValue = 0;
 
-void ScriptObjects_Getter(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptObjects_Getter) {
     RValue_Free(result);
     result = make_real(42);
 }
-void ScriptObjects_Setter(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ScriptObjects_Setter) {
     ++s_objectsSetterCalls;
     s_objectsSetterValue = argc >= 1 ? args[0].real : -1;
 }

@@ -3,6 +3,7 @@
 // the array under the member.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Exceptions.h"
@@ -64,7 +65,7 @@ protected:
 // argument's truth as a number.
 ZOObjectBase* s_scriptStdArrayThis = nullptr;
 std::vector<std::string> s_scriptStdArrayCalls;
-void ScriptStdArray_Recorder(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdArray_Recorder) {
     s_scriptStdArrayThis = JS_FromSelf(self);
     std::string call;
     for (int i = 0; i < argc; ++i) call += (i > 0 ? "," : "") + ScriptTest::Shown(args[i]);
@@ -74,25 +75,25 @@ void ScriptStdArray_Recorder(RValue& result, CInstance* self, CInstance*, int ar
 }
 
 // Doubles its first argument.
-void ScriptStdArray_Double(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdArray_Double) {
     RValue_Free(result);
     result = make_real(args[0].real * 2);
 }
 
 // Adds its first two arguments (reduce).
-void ScriptStdArray_Add(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdArray_Add) {
     RValue_Free(result);
     result = make_real(args[0].real + args[1].real);
 }
 
 // Compares by a - b: numbers half apart compare as 0.5, which counts as equal.
-void ScriptStdArray_Difference(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdArray_Difference) {
     RValue_Free(result);
     result = make_real(args[0].real - args[1].real);
 }
 
 // Empties the array it is called for (its third argument).
-void ScriptStdArray_Emptier(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdArray_Emptier) {
     s_scriptStdArrayCalls.push_back(ScriptTest::Shown(args[0]));
     if (argc >= 3) JS_Put(JS_ObjectOf(args[2]), make_real(0), "length", false);
     RValue_Free(result);
@@ -101,7 +102,7 @@ void ScriptStdArray_Emptier(RValue& result, CInstance*, CInstance*, int argc, RV
 
 // A comparison that empties the array being sorted at its first call.
 ZOObjectBase* s_scriptStdArraySorted = nullptr;
-void ScriptStdArray_SortEmptier(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdArray_SortEmptier) {
     if (s_scriptStdArraySorted != nullptr) JS_Put(s_scriptStdArraySorted, make_real(0), "length", false);
     s_scriptStdArraySorted = nullptr;
     RValue_Free(result);

@@ -4,6 +4,7 @@
 #include "Script_TestSupport.h"
 
 #include "core/Constant_Table.h"
+#include "core/Function_Table.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/vm/VM_Garbage.h"
 #include "scriptobjects/JS_Call.h"
@@ -36,7 +37,7 @@ using ScriptStdGlobal = ScriptTest;
 
 // A built-in of registered count 3 that keeps the kinds of its second and third arguments.
 uint32_t s_scriptStdGlobalKinds[2] = {};
-void ScriptStdGlobal_ThreeArguments(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdGlobal_ThreeArguments) {
     s_scriptStdGlobalKinds[0] = RValue_Kind(args[1]);
     s_scriptStdGlobalKinds[1] = RValue_Kind(args[2]);
     RValue_Free(result);

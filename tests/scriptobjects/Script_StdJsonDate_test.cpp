@@ -2,6 +2,7 @@
 // and toISOString.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
 #include "scriptobjects/JS_Array.h"
@@ -76,7 +77,7 @@ RValue ScriptStdJsonDate_Marked(int32_t id, uint32_t mark) {
 // The native getter of the array case: grows the array in global a where it stands (a new row,
 // so that the rows move), and gives 5.
 RValue* s_scriptStdJsonDateGrown = nullptr;
-void ScriptStdJsonDate_GrowArray(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptStdJsonDate_GrowArray) {
     RValue_ArraySet(*s_scriptStdJsonDateGrown, make_real(9), 3 * ARRAY_ROW_STRIDE);
     RValue_Free(result);
     result = make_real(5);

@@ -2,6 +2,7 @@
 // Function constructor.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Exceptions.h"
@@ -41,7 +42,7 @@ protected:
 // A native that keeps its this-object and arguments.
 ZOObjectBase* s_scriptStdObjectThis = nullptr;
 std::vector<std::string> s_scriptStdObjectArguments;
-void ScriptStdObject_Recorder(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdObject_Recorder) {
     s_scriptStdObjectThis = JS_FromSelf(self);
     s_scriptStdObjectArguments.clear();
     for (int i = 0; i < argc; ++i) s_scriptStdObjectArguments.push_back(ScriptTest::Shown(args[i]));

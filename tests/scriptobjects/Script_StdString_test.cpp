@@ -2,6 +2,7 @@
 // replace and split, simple case maps, trim's own white space, fromCharCode's surrogate pairs.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Variable_List.h"
 #include "scriptobjects/JS_Call.h"
@@ -67,7 +68,7 @@ std::string ScriptStdString_Call(const ScriptStdString_Row& row) {
 
 // A replace callback: keeps its arguments' texts, gives 5.
 std::vector<std::string> s_scriptStdStringReplaced;
-void ScriptStdString_Replacer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ScriptStdString_Replacer) {
     s_scriptStdStringReplaced.clear();
     for (int i = 0; i < argc; ++i) s_scriptStdStringReplaced.push_back(ScriptTest::Text(args[i]));
     RValue_Free(result);

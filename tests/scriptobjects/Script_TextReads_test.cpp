@@ -4,6 +4,7 @@
 // read; and a member call's String object goes back when the call ends, to serve the next one.
 #include "Script_TestSupport.h"
 
+#include "core/Function_Table.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Frame.h"
@@ -316,7 +317,7 @@ ZOObjectBase* s_scriptTextReadsSeen = nullptr;
 std::string s_scriptTextReadsText;
 enum class ScriptTextReads_Act { Look, Keep, AddProperty, ListNames } s_scriptTextReadsAct;
 
-void ScriptTextReads_Member(RValue& result, CInstance* self, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(ScriptTextReads_Member) {
     ZOObjectBase* object = JS_FromSelf(self);
     s_scriptTextReadsSeen = object;
     // What the object answers: its "length", its index names and their units.

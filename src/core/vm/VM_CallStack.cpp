@@ -3,13 +3,14 @@
 // row holds the single number 0.
 #include "core/vm/VM_CallStack.h"
 
+#include "core/Function_Table.h"
 #include "core/String_Support.h"
 #include "core/Value_RValue.h"
 #include "core/vm/VM_StackTrace.h"
 
 namespace {
 
-void F_DebugGetCallstack(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(F_DebugGetCallstack) {
     RValue_Free(result);
     result = make_array();
     int32_t index = 0;

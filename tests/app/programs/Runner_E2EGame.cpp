@@ -160,7 +160,7 @@ void HttpDone(CInstance*, CInstance*) {
     Event_SetNewRoom(RUN_CODE_END_GAME);
 }
 
-void F_E2EPrint(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(F_E2EPrint) {
     TextBuilder text;
     if (argc > 0) TextBuilder_AppendValue(text, args[0]);
     std::printf("e2e value %s\n", TextBuilder_Text(text));

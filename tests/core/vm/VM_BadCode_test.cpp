@@ -6,6 +6,8 @@
 #include "core/Value_TestSupport.h"
 #include "core/vm/VM_TestSupport.h"
 
+#include "core/Function_Table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +16,7 @@ using namespace vm_test;
 
 namespace {
 
-void Builtin_One(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_One) {
     RValue_SetReal(result, 1);
 }
 
@@ -106,7 +108,7 @@ TEST_F(BadCode, EndlessRecursionEndsAsAStackOverflowTheRunSurvives) {
 namespace {
 CCode* s_reentered = nullptr;
 // reenter(): runs its code entry again from inside the built-in (native re-entry).
-void Builtin_Reenter(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_Reenter) {
     RValue inner = make_undefined();
     Code_Execute(self, other, s_reentered, inner);
     RValue_Free(inner);

@@ -47,7 +47,7 @@ inline std::string Expected(int given, int registered) {
 }
 
 template <int Registered>
-void Probe(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Probe) {
     Seen() = Line(argc, args, Registered);
     RValue_SetReal(result, argc);
 }

@@ -18,7 +18,7 @@
 namespace {
 std::vector<std::string> s_vmCallCalls;
 
-void Builtin_Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_Untouched) {
     s_vmCallCalls.push_back(std::string("untouched in ") + (g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "-"));
     if (g_pStackTraceHead != nullptr)
         s_vmCallCalls.push_back(std::string("frame ") + g_pStackTraceHead->name + " line " +
@@ -26,7 +26,7 @@ void Builtin_Untouched(RValue&, CInstance*, CInstance*, int, RValue*) {
 }
 // string_concat: joins its arguments' texts; writes into the argument copies to show they
 // are copies.
-void Builtin_Join(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Builtin_Join) {
     std::string text;
     for (int i = 0; i < argc; ++i) {
         text += is_string(args[i]) ? RValue_GetText(args[i]) : "?";
@@ -35,7 +35,7 @@ void Builtin_Join(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     RValue_SetString(result, text.c_str());
 }
 // Calls "untouched" through the table from inside a built-in.
-void Builtin_Outer(RValue& result, CInstance* self, CInstance* other, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_Outer) {
     s_vmCallCalls.push_back(std::string("outer in ") + g_pCurrentBuiltin->name);
     RValue inner = make_undefined();
     VM_CallBuiltin(self, other, inner, 0, 0, nullptr);

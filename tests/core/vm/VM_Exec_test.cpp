@@ -6,6 +6,8 @@
 #include "core/vm/VM_TestSupport.h"
 #include "gamefile/GameFile_BytecodeSamples.h"
 
+#include "core/Function_Table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +20,7 @@ namespace {
 std::vector<std::string> s_vmExecCalls;
 
 // record(values...): remembers its arguments' text forms; gives their count.
-void Builtin_Record(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Builtin_Record) {
     std::string line;
     for (int i = 0; i < argc; ++i) {
         if (i > 0) line += ",";
@@ -31,21 +33,21 @@ void Builtin_Record(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     RValue_SetReal(result, argc);
 }
 // untouched(): leaves its result alone.
-void Builtin_ExecUntouched(RValue&, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_ExecUntouched) {
     s_vmExecCalls.push_back("untouched");
 }
 // argument_count(): the running script call's argument count.
-void Builtin_ArgumentCount(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_ArgumentCount) {
     RValue_SetReal(result, g_ArgumentCount);
 }
 // argument(n): argument n of the running script call.
-void Builtin_Argument(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(Builtin_Argument) {
     const int n = static_cast<int>(as_real(args[0]));
     RValue_Free(result);
     result = n >= 0 && n < g_ArgumentCount ? RValue_Copy(g_pArgumentValues[n]) : make_undefined();
 }
 // trace(): the innermost stack-trace frame's name and line.
-void Builtin_Trace(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Builtin_Trace) {
     RValue_SetString(result,
                      (std::string(g_pStackTraceHead->name) + "/" + std::to_string(g_pStackTraceHead->line)).c_str());
 }

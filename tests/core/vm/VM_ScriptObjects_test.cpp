@@ -7,6 +7,8 @@
 #include "core/vm/VM_ScriptObjects.h"
 #include "core/vm/VM_TestSupport.h"
 
+#include "core/Function_Table.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -104,7 +106,7 @@ bool CatchAtTop(const VMFrame& f, int32_t* position, RValue* exception, int32_t*
     *offset = static_cast<int32_t>(f.instructions[f.count - 1].offset);
     return true;
 }
-void Answer(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Answer) {
     RValue_SetReal(result, argc == 1 ? as_real(args[0]) + 40 : -1);
 }
 VMCallable Resolve(const RValue& callee) {

@@ -4,6 +4,8 @@
 #include "core/vm/VM_TestSupport.h"
 #include "core/vm/VM_TestWorld.h"
 
+#include "core/Function_Table.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +18,7 @@ namespace {
 std::vector<std::string> s_seen;
 
 // seen(self's a, other's a): records both.
-void Builtin_Seen(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+BUILTIN_ROUTINE(Builtin_Seen) {
     s_seen.push_back(std::to_string(static_cast<int>(as_real(args[0]))) + "/" +
                      std::to_string(static_cast<int>(as_real(args[1]))));
     RValue_SetReal(result, 0);

@@ -47,7 +47,7 @@ void Forward(const char* name, RValue& result, CInstance* self, CInstance* other
     s_original[name](result, self, other, argc, args);
 }
 
-void LoggedDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(LoggedDestroy) {
     if (self != nullptr && argc == 0 &&
         (IsAttack(self) || self->object_index == kObject_obj_timer_boss ||
          (self->object_index >= kObject_obj_stg0_card1 && self->object_index <= kObject_obj_stg0_card7))) {
@@ -56,12 +56,12 @@ void LoggedDestroy(RValue& result, CInstance* self, CInstance* other, int argc, 
     Forward("instance_destroy", result, self, other, argc, args);
 }
 
-void LoggedChange(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(LoggedChange) {
     if (argc >= 1) s_endLog.push_back("change " + std::to_string(as_int32(args[0])));
     Forward("instance_change", result, self, other, argc, args);
 }
 
-void LoggedCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(LoggedCreate) {
     const int32_t object = argc >= 3 ? as_int32(args[2]) : -1;
     if (object == kObject_obj_item_point || object == kObject_obj_item_power ||
         object == kObject_obj_main_boss_explosion || object == kObject_obj_last_boss_explosion) {

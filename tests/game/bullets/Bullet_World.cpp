@@ -1,5 +1,6 @@
 #include "game/bullets/Bullet_World.h"
 
+#include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "world/Instance_Class.h"
@@ -12,7 +13,7 @@ float Arg(RValue* args, int i) {
     return static_cast<float>(as_real(args[i]));
 }
 
-void CollisionEllipseDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(CollisionEllipseDouble) {
     CInstance* found = argc >= 7
                            ? Command_CollisionEllipse(self, Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3),
                                                       as_int32(args[4]), as_real(args[5]) > 0.5, as_real(args[6]) > 0.5)
@@ -20,7 +21,7 @@ void CollisionEllipseDouble(RValue& result, CInstance* self, CInstance*, int arg
     result = make_real(found != nullptr ? found->id : -4);
 }
 
-void CollisionLineDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(CollisionLineDouble) {
     CInstance* found = argc >= 7
                            ? Command_CollisionLine(self, Arg(args, 0), Arg(args, 1), Arg(args, 2), Arg(args, 3),
                                                    as_int32(args[4]), as_real(args[5]) > 0.5, as_real(args[6]) > 0.5)
@@ -28,7 +29,7 @@ void CollisionLineDouble(RValue& result, CInstance* self, CInstance*, int argc, 
     result = make_real(found != nullptr ? found->id : -4);
 }
 
-void InstanceChangeDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(InstanceChangeDouble) {
     if (self != nullptr && argc >= 2) Command_InstanceChange(self, as_int32(args[0]), as_real(args[1]) > 0.5);
     result = make_real(0);
 }

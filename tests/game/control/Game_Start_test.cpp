@@ -3,6 +3,7 @@
 #include "game/Game_Harness.h"
 
 #include "Game_Assets.h"
+#include "core/Function_Table.h"
 #include "core/Value_TextToNumber.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +32,10 @@ const char kNewConfig[] =
     "[reso]\r\nwidth=\"640.000000\"\r\nheight=\"480.000000\"\r\n";
 
 // display_get_width and display_get_height of a 1920 x 1080 display.
-void DisplayWidth(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(DisplayWidth) {
     result = make_real(1920);
 }
-void DisplayHeight(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(DisplayHeight) {
     result = make_real(1080);
 }
 HarnessOptions OnAFullHdDisplay(std::vector<std::pair<std::string, std::string>> files = {}) {

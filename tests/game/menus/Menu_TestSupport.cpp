@@ -1,6 +1,7 @@
 #include "game/menus/Menu_TestSupport.h"
 
 #include "Game_Code.h"
+#include "core/Function_Table.h"
 #include "game/player/Player_TestSupport.h"
 #include "replay/Replay_Arrays.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-void RoomGotoDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(RoomGotoDouble) {
     if (argc >= 1) Command_RoomGoto(as_int32(args[0]));
     result = make_real(0);
 }
@@ -26,12 +27,12 @@ void SetActivation(int argc, RValue* args, bool active) {
     if (instance != nullptr) instance->SetDeactivated(!active);
 }
 
-void DeactivateDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(DeactivateDouble) {
     Harness_RecordCall(result, nullptr, nullptr, argc, args);
     SetActivation(argc, args, false);
 }
 
-void ActivateDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(ActivateDouble) {
     Harness_RecordCall(result, nullptr, nullptr, argc, args);
     SetActivation(argc, args, true);
 }

@@ -33,7 +33,7 @@ bool IsA(const CInstance* instance, int32_t target) {
     return directory != nullptr && directory->IsObjectOrDescendant(instance->object_index, target);
 }
 
-void InstanceNumberDouble(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(InstanceNumberDouble) {
     int count = 0;
     if (argc >= 1) {
         for (CInstance* instance : Live()) count += IsA(instance, as_int32(args[0])) ? 1 : 0;
@@ -41,7 +41,7 @@ void InstanceNumberDouble(RValue& result, CInstance*, CInstance*, int argc, RVal
     result = make_real(count);
 }
 
-void PlaceMeetingDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(PlaceMeetingDouble) {
     bool hit = false;
     if (argc >= 3 && self != nullptr) {
         const float x = self->x, y = self->y;
@@ -54,7 +54,7 @@ void PlaceMeetingDouble(RValue& result, CInstance* self, CInstance*, int argc, R
     result = make_real(hit ? 1 : 0);
 }
 
-void PlayerTestSupportInstanceChangeDouble(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(PlayerTestSupportInstanceChangeDouble) {
     if (argc >= 2 && self != nullptr) Command_InstanceChange(self, as_int32(args[0]), as_bool(args[1]));
     result = make_real(0);
 }
@@ -64,7 +64,7 @@ std::map<std::string, TRoutine>& Originals() {
     return originals;
 }
 
-void SpyRoutine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(SpyRoutine) {
     const std::string name = g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "?";
     std::string call = name + "(";
     for (int i = 0; i < argc; ++i) call += (i > 0 ? ", " : "") + Harness_ValueText(args[i]);
@@ -78,17 +78,17 @@ void SpyRoutine(RValue& result, CInstance* self, CInstance* other, int argc, RVa
     }
 }
 
-void PadCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(PadCheck) {
     const bool held = argc >= 2 && as_int32(args[0]) == 0 && Player_Pad().held.count(as_int32(args[1])) > 0;
     result = make_real(held ? 1 : 0);
 }
 
-void PadPressed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(PadPressed) {
     const bool pressed = argc >= 2 && as_int32(args[0]) == 0 && Player_Pad().pressed.count(as_int32(args[1])) > 0;
     result = make_real(pressed ? 1 : 0);
 }
 
-void PadAxis(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(PadAxis) {
     double value = 0;
     if (argc >= 2 && as_int32(args[0]) == 0) {
         if (as_int32(args[1]) == 32785) value = Player_Pad().axisH;

@@ -5,6 +5,7 @@
 
 #include "Game_Assets.h"
 #include "core/Compiled_Code.h"
+#include "core/Function_Table.h"
 #include "core/Support_Random.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
@@ -23,15 +24,15 @@
 namespace {
 
 // draw_get_colour answers red; audio_is_playing "playing"; audio_play_sound voice 7.
-void Red(RValue& result, CInstance*, CInstance*, int, RValue*) {
+BUILTIN_ROUTINE(Red) {
     Harness_CallLog().push_back("draw_get_colour()");
     result = make_real(255);
 }
-void Playing(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(Playing) {
     Harness_CallLog().push_back("audio_is_playing(" + Harness_ValueText(argc > 0 ? args[0] : make_undefined()) + ")");
     result = make_real(1);
 }
-void Voice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(Voice) {
     Harness_RecordCall(result, self, other, argc, args);
     result = make_real(7);
 }

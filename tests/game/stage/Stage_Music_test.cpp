@@ -28,7 +28,7 @@ int32_t SoundId(int argc, RValue* args) {
     return argc >= 1 ? RValue_TruncateInt32(as_real(args[0])) : -1;
 }
 
-void PlaySound(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(PlaySound) {
     Harness_RecordCall(result, self, other, argc, args);
     const int32_t id = s_audio.next++;
     s_audio.playing.insert(id);
@@ -36,23 +36,23 @@ void PlaySound(RValue& result, CInstance* self, CInstance* other, int argc, RVal
     result = make_real(id);
 }
 
-void SoundGain(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(SoundGain) {
     Harness_RecordCall(result, self, other, argc, args);
     if (argc >= 2 && s_audio.playing.count(SoundId(argc, args)) > 0) {
         s_audio.gains[SoundId(argc, args)] = std::max(0.0, as_real(args[1]));
     }
 }
 
-void StopSound(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+BUILTIN_ROUTINE(StopSound) {
     Harness_RecordCall(result, self, other, argc, args);
     s_audio.playing.erase(SoundId(argc, args));
 }
 
-void IsPlaying(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(IsPlaying) {
     result = make_real(s_audio.playing.count(SoundId(argc, args)) > 0 ? 1 : 0);
 }
 
-void GetGain(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+BUILTIN_ROUTINE(GetGain) {
     const auto found = s_audio.gains.find(SoundId(argc, args));
     result = make_real(found != s_audio.gains.end() ? found->second : 0.0);
 }
