@@ -7,6 +7,7 @@
 #include "audio/Audio_MediaPlayer.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Music.h"
+#include "support/Child_Process.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,10 +29,12 @@ std::string Mp3Music_Tone(int channels, long frames, double hz) {
     const auto found = made.find(name);
     if (found != made.end()) return found->second;
     const std::string path = TempFolder() + "/" + name;
-    char command[1024];
-    std::snprintf(command, sizeof command, "ASAN_OPTIONS=detect_leaks=0 '%s' '%s' %d %d %ld %g", RUNNER_MP3_TONE,
-                  path.c_str(), channels, kRate, frames, hz);
-    EXPECT_EQ(std::system(command), 0) << command;
+    char pitch[32];
+    std::snprintf(pitch, sizeof pitch, "%g", hz);
+    const test_support::ChildEnd end = test_support::RunProgram(
+        {RUNNER_MP3_TONE, path, std::to_string(channels), std::to_string(kRate), std::to_string(frames), pitch},
+        {"ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(end.ExitCode(), 0) << RUNNER_MP3_TONE << " " << path << ": " << end.Describe() << "\n" << end.output;
     made.emplace(name, path);
     return path;
 }
