@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -94,7 +95,8 @@ using test_support::ChangedEnvironment;
 
 // Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"; a
 // bare "NAME" removes that variable). A run still going after `timeoutSeconds` is ended, and the
-// test fails naming the bound and giving the run's output so far (test_support::RunProgram).
+// test fails naming the bound and giving the run's output so far (test_support::RunProgram); a
+// run ended by a signal has it named after its output.
 inline RunResult RunRunner(const std::string& runner, const std::string& folder,
                            const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
                            unsigned timeoutSeconds = test_support::kChildBound.count()) {
@@ -103,6 +105,8 @@ inline RunResult RunRunner(const std::string& runner, const std::string& folder,
     command.insert(command.end(), arguments.begin(), arguments.end());
     test_support::ChildEnd end =
         test_support::RunProgram(command, environment, std::chrono::seconds(timeoutSeconds), folder);
+    // A run that did not exit by itself says how it ended after its output.
+    if (end.ended && !WIFEXITED(end.status)) end.output += "\n[the run was " + end.Describe() + "]\n";
     return {end.ExitCode(), std::move(end.output)};
 }
 

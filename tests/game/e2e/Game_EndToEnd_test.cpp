@@ -7,6 +7,7 @@
 // from the title's replay entry: the playback's world equals the recorded run's frame by frame,
 // in the same program and in a second one built apart (the optimised build folder).
 #include "app/Runner_Process.h"
+#include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 
 #include <gtest/gtest.h>
@@ -127,11 +128,13 @@ protected:
     }
 
     // Runs the program (this build's unless another is named) with the script; its frame hashes go
-    // to `hashFile`. The save area lies in the test's folder.
+    // to `hashFile`. The save area lies in the test's folder. A run still going after `bound`
+    // seconds is ended and fails the test.
     runner_process::RunResult Play(const Script& script, const std::string& hashFile) {
         return Play(script, hashFile, program);
     }
-    runner_process::RunResult Play(const Script& script, const std::string& hashFile, const std::string& runWith) {
+    runner_process::RunResult Play(const Script& script, const std::string& hashFile, const std::string& runWith,
+                                   unsigned bound = test_support::kChildBound.count()) {
         Write("script.txt", script.Text());
         const std::vector<std::string> environment = {
             "DISPLAY=" + server_->Display(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + folder + "/data",
@@ -139,10 +142,8 @@ protected:
             std::string("RUNNER_FRAME_GLOBALS=") + kFrameGlobals,
             // The desktop libraries under the window keep blocks until exit.
             "ASAN_OPTIONS=detect_leaks=0"};
-        // A run of several minutes under the sanitizers on a busy two-core machine may take many
-        // times that; the limit only stops a program that hangs.
         return runner_process::RunRunner(runWith, folder, {"-output", "out.txt", "-debugoutput", "debug.txt"},
-                                         environment, 1800);
+                                         environment, bound);
     }
 
     std::string Logs() const { return Read("out.txt") + Read("debug.txt"); }
@@ -314,7 +315,10 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     script.Type(kLongPause + 130, "long").Tap(kLongPause + 170, "Return");
     const int playback = WatchReplay(script, kLongPause + 400, "long");
     script.Quit(playback + 200 + (kLongPause - kPlayStart) + 200);
-    runner_process::RunResult result = Play(script, "recorded.txt", optimised);
+    // A run of several minutes under the sanitizers on a busy two-core machine may take many times
+    // that; the bound only stops a program that hangs.
+    constexpr unsigned kLongRunBound = 1800;
+    runner_process::RunResult result = Play(script, "recorded.txt", optimised, kLongRunBound);
     std::string logs = Logs();
     ASSERT_EQ(result.exitCode, 0) << result.output << logs;
     std::vector<std::string> errors = RuntimeErrors(logs);
@@ -355,7 +359,7 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     Script again;
     const int secondPlayback = WatchReplay(again, 200, "long");
     again.Quit(secondPlayback + 200 + (kLongPause - kPlayStart) + 200);
-    result = Play(again, "again.txt");
+    result = Play(again, "again.txt", program, kLongRunBound);
     logs = Logs();
     ASSERT_EQ(result.exitCode, 0) << result.output << logs;
     errors = RuntimeErrors(logs);
