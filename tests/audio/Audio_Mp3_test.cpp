@@ -7,7 +7,6 @@
 #include "audio/Audio_MediaPlayer.h"
 #include "audio/Sound_Hardware.h"
 #include "audio/Sound_Music.h"
-#include "support/Child_Process.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,12 +28,7 @@ std::string Mp3Music_Tone(int channels, long frames, double hz) {
     const auto found = made.find(name);
     if (found != made.end()) return found->second;
     const std::string path = TempFolder() + "/" + name;
-    char pitch[32];
-    std::snprintf(pitch, sizeof pitch, "%g", hz);
-    const test_support::ChildEnd end = test_support::RunProgram(
-        {RUNNER_MP3_TONE, path, std::to_string(channels), std::to_string(kRate), std::to_string(frames), pitch},
-        {"ASAN_OPTIONS=detect_leaks=0"});
-    EXPECT_EQ(end.ExitCode(), 0) << RUNNER_MP3_TONE << " " << path << ": " << end.Describe() << "\n" << end.output;
+    MakeTone(RUNNER_MP3_TONE, path, channels, kRate, frames, hz);
     made.emplace(name, path);
     return path;
 }
