@@ -4,7 +4,7 @@
 # each entry repeated until it fails. The test build must be built (cmake --build --preset test).
 #
 #   tools/suite-load.sh [--cores 0,1] [--hogs N] [--hog-cores 2-5] [--jobs N] [--repeat N]
-#                       [--bound <seconds>] [-R <regex>] [-E <regex>]
+#                       [--bound <seconds>] [--skip <tests>] [-R <regex>] [-E <regex>]
 #
 # --cores     the CPUs ctest and the tests run on (taskset; default all of them)
 # --hogs      how many busy loops run beside them (default: one per CPU of --cores)
@@ -12,6 +12,8 @@
 # --jobs      ctest's parallel jobs (default: twice the CPUs of --cores)
 # --repeat    runs each entry up to N times, stopping at its first failure (default 3)
 # --bound     the whole run ends after this many seconds, hogs included (default 14400)
+# --skip      tests to leave out of the shards, as GoogleTest's filter reads them
+#             ("SpriteCopyEndToEnd.*:RunnerShaders.*")
 # -R / -E     the entries to run / to leave out, as ctest reads them
 #
 # The hogs are ended when the run ends, however it ends (and by their own timeout at the bound).
@@ -25,6 +27,7 @@ hog_cores=""
 jobs=""
 repeat=3
 bound=14400
+skip=""
 filters=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -35,7 +38,8 @@ while [ $# -gt 0 ]; do
     --repeat) repeat=$2; shift 2 ;;
     --bound) bound=$2; shift 2 ;;
     -R|-E) filters+=("$1" "$2"); shift 2 ;;
-    -h|--help) sed -n 2,19p "$0"; exit 0 ;;
+    --skip) skip=$2; shift 2 ;;
+    -h|--help) sed -n 2,21p "$0"; exit 0 ;;
     *) echo "suite-load: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -72,10 +76,12 @@ for ((i = 0; i < hogs; i++)); do
   pids+=($!)
 done
 
+# A shard's own filter leaves out its solo tests only; the skipped ones go by the environment.
+[ -n "$skip" ] && export GTEST_FILTER="-$skip"
 run=(timeout --kill-after=30 "$bound" ctest --preset test -j "$jobs" --repeat "until-fail:$repeat" "${filters[@]}")
 [ -n "$cores" ] && run=(taskset -c "$cores" "${run[@]}")
 echo "suite-load: ctest -j $jobs, each entry up to $repeat times${cores:+, on CPUs $cores};" \
-     "$hogs hogs${hog_cores:+ on CPUs $hog_cores}; bound ${bound} s"
+     "$hogs hogs${hog_cores:+ on CPUs $hog_cores}; bound ${bound} s${skip:+; skipping $skip}"
 status=0
 (cd "$here" && "${run[@]}") || status=$?
 stop_hogs
