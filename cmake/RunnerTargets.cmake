@@ -60,19 +60,35 @@ function(runner_link_all target)
   target_link_libraries(${target} PRIVATE runner_${top})
 endfunction()
 
-# runner_test_suite(<name> [FOLDERS <folder>...] [SHARDS <n>] [SOLO <test>...] [COST <n>] [LIBS <libs>...]
-#                   [ENVIRONMENT <VAR=value>...])
+# runner_test_code(<target>): compiles a target of test code (the test executables, their shared
+# support) as such. In a build that has the sanitizers on, test code is compiled without
+# optimisation: it is mostly assertions, and its compilation is most of the build. For the same
+# reason it leaves out the checks whose code is most of a test unit's at -O0 and that find little
+# in it: the undefined-behaviour checks that guard every member access (null, alignment and
+# dynamic type) and every pointer step, and AddressSanitizer's guards around the test functions'
+# own locals. A null access still crashes the test, the heap and the globals keep their guards,
+# and the code under test keeps every check. Its sources are batched RUNNER_TEST_UNITY_BATCH at a
+# time: at -O0 a batch costs mostly the headers and the inline functions every batch compiles
+# again, so fewer, larger batches cost less.
+function(runner_test_code target)
+  if(RUNNER_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=alignment,null,vptr,pointer-overflow)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE --param=asan-stack=0)
+    endif()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${RUNNER_TEST_UNITY_BATCH})
+endfunction()
+
+# runner_test_suite(<name> TIMEOUT <seconds> [FOLDERS <folder>...] [SHARDS <n>] [SOLO <test>...]
+#                   [SOLO_TIMEOUT <seconds>] [COST <n>] [LIBS <libs>...] [ENVIRONMENT <VAR=value>...])
 # Builds every .cpp below tests/<name>/, and below each of the FOLDERS of tests/ (a small folder's
 # tests join a neighbour's executable, which saves a link), into one GoogleTest executable
 # <name>_tests, linked with every subsystem library and the shared test support (tests/support/),
-# and registers it with runner_test_shards (SHARDS defaults to 1). The test code itself is compiled without
-# optimisation in a build that has the sanitizers on: it is mostly assertions, and its
-# compilation is most of the build. For the same reason the test code leaves out the three
-# undefined-behaviour checks that guard every member access (null, alignment and dynamic type):
-# at -O0 they cost a third of a test unit's compile time, a null access still crashes the test,
-# and the code under test keeps every check.
+# and registers it with runner_test_shards (SHARDS defaults to 1); its code is compiled as
+# runner_test_code says.
 function(runner_test_suite name)
-  cmake_parse_arguments(ARG "" "SHARDS;COST" "FOLDERS;SOLO;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST;TIMEOUT;SOLO_TIMEOUT" "FOLDERS;SOLO;LIBS;ENVIRONMENT" ${ARGN})
   set(sources "")
   foreach(folder ${name} ${ARG_FOLDERS})
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -90,20 +106,22 @@ function(runner_test_suite name)
   if(TARGET runner_test_support)
     target_link_libraries(${name}_tests PRIVATE runner_test_support)
   endif()
-  if(RUNNER_SANITIZE)
-    target_compile_options(${name}_tests PRIVATE -O0 -fno-sanitize=alignment,null,vptr)
-  endif()
+  runner_test_code(${name}_tests)
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
   if(NOT ARG_COST)
     set(ARG_COST 1000)
   endif()
-  runner_test_shards(${name}_tests SHARDS ${ARG_SHARDS} SOLO ${ARG_SOLO} COST ${ARG_COST}
-                     ENVIRONMENT ${ARG_ENVIRONMENT})
+  if(NOT ARG_SOLO_TIMEOUT)
+    set(ARG_SOLO_TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  runner_test_shards(${name}_tests SHARDS ${ARG_SHARDS} SOLO ${ARG_SOLO} COST ${ARG_COST} TIMEOUT ${ARG_TIMEOUT}
+                     SOLO_TIMEOUT ${ARG_SOLO_TIMEOUT} ENVIRONMENT ${ARG_ENVIRONMENT})
 endfunction()
 
-# runner_test_shards(<target> [SHARDS <n>] [SOLO <test>...] [COST <n>] [ENVIRONMENT <VAR=value>...])
+# runner_test_shards(<target> TIMEOUT <seconds> [SHARDS <n>] [SOLO <test>...] [SOLO_TIMEOUT <seconds>]
+#                    [COST <n>] [ENVIRONMENT <VAR=value>...])
 # Registers a GoogleTest executable with CTest as <n> shards, "<target>/<i>of<n>": each shard is one
 # process that runs every n-th test (GoogleTest's own sharding), so the suite does not pay a
 # process start per test. A failing test names itself in its shard's output ("[  FAILED  ]"), and a
@@ -111,8 +129,18 @@ endfunction()
 # name, Suite.Test) runs apart as a test of its own with COST (the long runs: CTest starts the
 # costliest first). Every process writes its results to test-results/<entry>.xml in the build
 # folder (tools/suite-cost.sh counts the tests that ran from them).
+# Every entry ends after its TIMEOUT (a shard's; SOLO_TIMEOUT for a solo test, by default the
+# same): about twice the longest time it took on two cores, so that one that hangs fails the
+# suite instead of holding it to CI's limit. tests/cmake/Test_Timeouts.cmake checks that no entry
+# of the build lacks one.
 function(runner_test_shards target)
-  cmake_parse_arguments(ARG "" "SHARDS;COST" "SOLO;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "SHARDS;COST;TIMEOUT;SOLO_TIMEOUT" "SOLO;ENVIRONMENT" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    message(FATAL_ERROR "runner_test_shards(${target}): no TIMEOUT given")
+  endif()
+  if(NOT ARG_SOLO_TIMEOUT)
+    set(ARG_SOLO_TIMEOUT ${ARG_TIMEOUT})
+  endif()
   if(NOT DEFINED ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
@@ -126,7 +154,8 @@ function(runner_test_shards target)
     string(REPLACE "." "_" entry ${solo})
     add_test(NAME ${solo} COMMAND ${command} --gtest_filter=${solo} --gtest_output=xml:${results}/${entry}.xml
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${solo} PROPERTIES COST ${ARG_COST} ENVIRONMENT "${ARG_ENVIRONMENT}")
+    set_tests_properties(${solo} PROPERTIES COST ${ARG_COST} TIMEOUT ${ARG_SOLO_TIMEOUT}
+                                            ENVIRONMENT "${ARG_ENVIRONMENT}")
     string(APPEND exclude ":${solo}")
   endforeach()
   set(filter "")
@@ -142,7 +171,7 @@ function(runner_test_shards target)
     set(entry ${target}/${index}of${ARG_SHARDS})
     add_test(NAME ${entry} COMMAND ${command} ${filter} --gtest_output=xml:${results}/${target}-${index}.xml
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${entry} PROPERTIES
+    set_tests_properties(${entry} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
                          ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index};${ARG_ENVIRONMENT}")
   endforeach()
 endfunction()

@@ -13,7 +13,9 @@
 #include "imageseeds/ImageSeeds_Encoders.h"
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -47,8 +49,9 @@ protected:
     void TearDown() override {
         Main_SplashFree();
         GR_Shutdown();
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        EXPECT_FALSE(error) << "could not remove " << folder;
         MainProgramTest::TearDown();
     }
     // A 40 x 60 opaque red image.

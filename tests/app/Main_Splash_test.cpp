@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace {
 
@@ -47,8 +49,9 @@ protected:
         services.Sleep = [](int64_t microseconds) { g_splash.sleeps.push_back(microseconds); };
     }
     void TearDown() override {
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        EXPECT_FALSE(error) << "could not remove " << folder;
         MainProgramTest::TearDown();
     }
     void WriteSplash() const { std::ofstream(folder + "splash.png") << "png"; }

@@ -35,9 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -308,7 +310,9 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
             return same ? 0 : 1;
         },
         "", "the wiring check");
-    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    EXPECT_FALSE(error) << "could not remove " << folder;
 }
 
 } // namespace

@@ -3,12 +3,16 @@
 // the test's own for runs that open a window.
 #pragma once
 
+#include "support/Child_Process.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -91,19 +95,7 @@ inline std::vector<std::string> OffscreenRunEnvironment(const std::string& folde
             "ASAN_OPTIONS=detect_leaks=0"};
 }
 
-// This process's environment with `changes` applied ("NAME=value" sets, a bare "NAME" removes).
-inline std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
-    std::vector<std::string> variables;
-    for (char** variable = environ; *variable != nullptr; ++variable) variables.emplace_back(*variable);
-    for (const std::string& change : changes) {
-        const std::string name = change.substr(0, change.find('='));
-        std::erase_if(variables, [&name](const std::string& variable) {
-            return variable.compare(0, name.size() + 1, name + "=") == 0;
-        });
-        if (change.find('=') != std::string::npos) variables.push_back(change);
-    }
-    return variables;
-}
+using test_support::ChangedEnvironment;
 
 // Runs the runner in `folder` with `arguments` and the extra `environment` ("NAME=value"; a
 // bare "NAME" removes that variable); a run that hangs is killed after `timeoutSeconds` (a
@@ -177,21 +169,34 @@ inline RunResult RunRunnerWatched(const std::string& runner, const std::string& 
     return result;
 }
 
+// bare "NAME" removes that variable). A run still going after `timeoutSeconds` is ended, and the
+// test fails naming the bound and giving the run's output so far (test_support::RunProgram); a
+// run ended by a signal has it named after its output.
 inline RunResult RunRunner(const std::string& runner, const std::string& folder,
                            const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                           unsigned timeoutSeconds = 60) {
-    return RunRunnerWatched(runner, folder, arguments, environment, timeoutSeconds, -1, {});
+                           unsigned timeoutSeconds = test_support::kChildBound.count()) {
+    KeepGameFile(runner, folder, arguments);
+    std::vector<std::string> command = {runner};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    test_support::ChildEnd end =
+        test_support::RunProgram(command, environment, std::chrono::seconds(timeoutSeconds), folder);
+    // A run that did not exit by itself says how it ended after its output.
+    if (end.ended && !WIFEXITED(end.status)) end.output += "\n[the run was " + end.Describe() + "]\n";
+    return {end.ExitCode(), std::move(end.output)};
 }
 
 // The one file of that name below the folder (a save area may lie there), or "" when there is
 // none or more than one.
 inline std::string FindFileBelow(const std::string& folder, const std::string& name) {
-    const std::string list = folder + "/found.txt";
-    const std::string command = "find '" + folder + "' -name '" + name + "' > '" + list + "'";
-    if (std::system(command.c_str()) != 0) return {};
-    std::string found = ReadWholeFile(list);
-    while (!found.empty() && found.back() == '\n') found.pop_back();
-    return found.find('\n') == std::string::npos ? found : std::string();
+    std::string found;
+    std::error_code error;
+    for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
+        if (entry->path().filename() != name) continue;
+        if (!found.empty()) return {};
+        found = entry->path().string();
+    }
+    return found;
 }
 
 // A test that runs a built program in a scratch folder of its own, removed after the test however
@@ -235,38 +240,57 @@ private:
     bool besideTests_;
 };
 
-// An X server of our own on a free display; stopped when the object goes.
+// An X server of our own on a free display, for as long as the object lives (and never longer
+// than the test's process); stopped when the object goes.
 class XvfbServer {
 public:
+    // How long the server may take to start accepting clients.
+    static constexpr std::chrono::seconds kStartBound{60};
+
     // `screen` is the screen's width x height x depth.
     explicit XvfbServer(const std::string& screen = "800x600x24") {
-        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
+        if (!Installed()) return;
         int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
+        if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+        // -displayfd names a descriptor the server inherits: that end stays open across the exec.
+        const int announce = dup(pipeEnds[1]);
+        close(pipeEnds[1]);
+        const std::string fd = std::to_string(announce);
+        const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
-            close(pipeEnds[0]);
-            const std::string fd = std::to_string(pipeEnds[1]);
-            // The server may not outlive a test that hangs.
-            alarm(120);
+            test_support::BecomeTestChild(parent);
             execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
                   static_cast<char*>(nullptr));
             _exit(127);
         }
-        close(pipeEnds[1]);
+        close(announce);
         // The server writes its display number once it accepts clients; a server that fails
         // closes the pipe.
         std::string number;
-        char c;
-        while (pid_ > 0 && read(pipeEnds[0], &c, 1) == 1 && c != '\n') number += c;
+        bool told = false;
+        const auto deadline = std::chrono::steady_clock::now() + kStartBound;
+        while (pid_ > 0) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                ADD_FAILURE() << "Xvfb did not report a display within " << kStartBound.count() << " s";
+                break;
+            }
+            pollfd waiting{pipeEnds[0], POLLIN, 0};
+            if (poll(&waiting, 1, static_cast<int>(left.count())) <= 0) continue;
+            char c = 0;
+            if (read(pipeEnds[0], &c, 1) != 1) break;
+            if (c == '\n') {
+                told = true;
+                break;
+            }
+            number += c;
+        }
         close(pipeEnds[0]);
-        if (!number.empty()) display_ = ":" + number;
+        if (told && !number.empty()) display_ = ":" + number;
     }
     ~XvfbServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
+        if (pid_ > 0) test_support::StopChild(pid_);
     }
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;

@@ -7,12 +7,12 @@
 #include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
 #include "gamefile/GameFile_Writer.h"
+#include "support/Child_Process.h"
 #include "support/Shader_Sources.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -112,8 +112,10 @@ protected:
         *largestKilobytes = -1;
         int ends[2];
         if (pipe(ends) != 0) return result;
+        const pid_t parent = getpid();
         const pid_t measuring = fork();
         if (measuring == 0) {
+            test_support::BecomeTestChild(parent);
             close(ends[0]);
             const runner_process::RunResult run = runner_process::RunRunner(program, folder, arguments, environment);
             rusage usage{};
@@ -129,12 +131,15 @@ protected:
             _exit(0);
         }
         close(ends[1]);
-        std::string bytes;
-        char block[4096];
-        ssize_t got;
-        while ((got = read(ends[0], block, sizeof block)) > 0) bytes.append(block, size_t(got));
-        close(ends[0]);
-        if (measuring > 0) waitpid(measuring, nullptr, 0);
+        if (measuring < 0) {
+            close(ends[0]);
+            return result;
+        }
+        // The run inside has the default bound; the measuring process a little more.
+        const std::string bytes =
+            test_support::WaitForChild(measuring, ends[0], test_support::kChildBound + std::chrono::seconds(30),
+                                       "the measuring process")
+                .output;
         long header[2] = {-1, -1};
         if (bytes.size() < sizeof header) return result;
         std::memcpy(header, bytes.data(), sizeof header);

@@ -11,6 +11,7 @@
 #include "audio/Audio_Buffer.h"
 #include "audio/Audio_Device.h"
 #include "ds/Buffer_Table.h"
+#include "support/Child_Process.h"
 
 #include <AL/al.h>
 
@@ -19,13 +20,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -39,32 +36,13 @@ const char* Role() {
 }
 
 // Runs the current test again in a new process with extra environment; its output goes to
-// `log`. Returns the exit status (-1 when it did not exit normally).
+// `log`. Returns its exit code (-1 when it did not exit by itself).
 int RunChild(const std::vector<std::string>& extra, const std::string& log) {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
-    std::vector<std::string> variables = extra;
-    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    char program[] = "/proc/self/exe";
-    std::string argument = filter;
-    char* argv[] = {program, argument.data(), nullptr};
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out >= 0) {
-            dup2(out, 1);
-            dup2(out, 2);
-        }
-        execve(program, argv, envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    const test_support::ChildEnd end = test_support::RunProgram({"/proc/self/exe", filter}, extra);
+    std::ofstream(log, std::ios::binary) << end.output;
+    return end.ExitCode();
 }
 
 std::string ReadText(const std::string& path) {

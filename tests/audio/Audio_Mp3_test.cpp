@@ -28,10 +28,7 @@ std::string Mp3Music_Tone(int channels, long frames, double hz) {
     const auto found = made.find(name);
     if (found != made.end()) return found->second;
     const std::string path = TempFolder() + "/" + name;
-    char command[1024];
-    std::snprintf(command, sizeof command, "ASAN_OPTIONS=detect_leaks=0 '%s' '%s' %d %d %ld %g", RUNNER_MP3_TONE,
-                  path.c_str(), channels, kRate, frames, hz);
-    EXPECT_EQ(std::system(command), 0) << command;
+    MakeTone(RUNNER_MP3_TONE, path, channels, kRate, frames, hz);
     made.emplace(name, path);
     return path;
 }

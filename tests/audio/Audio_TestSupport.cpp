@@ -8,6 +8,7 @@
 #include "ds/Async_Requests.h"
 #include "ds/DS_Map.h"
 #include "platform/File_SaveArea.h"
+#include "support/Child_Process.h"
 #include "support/Scratch_Folder.h"
 #include "world/Frame_Diagnostics.h"
 
@@ -89,6 +90,17 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void MakeTone(const char* tool, const std::string& path, int channels, int rate, long frames, double hz) {
+    char pitch[32];
+    std::snprintf(pitch, sizeof pitch, "%g", hz);
+    // The encoder libraries keep a setup block of some channel layouts (5.1) until exit, which a
+    // sanitizer build of the tool would report as a leak: the tool runs without leak checks.
+    const test_support::ChildEnd end = test_support::RunProgram(
+        {tool, path, std::to_string(channels), std::to_string(rate), std::to_string(frames), pitch},
+        {"ASAN_OPTIONS=detect_leaks=0"});
+    EXPECT_EQ(end.ExitCode(), 0) << tool << " " << path << ": " << end.Describe() << "\n" << end.output;
+}
+
 std::vector<uint8_t> OggTone(int channels, long frames, int rate, double base) {
     static std::map<std::string, std::vector<uint8_t>> made;
     char key[128];
@@ -96,14 +108,9 @@ std::vector<uint8_t> OggTone(int channels, long frames, int rate, double base) {
     auto found = made.find(key);
     if (found != made.end()) return found->second;
     const std::string path = TempFolder() + "/" + key;
-    // The encoder library keeps a setup block of some channel layouts (5.1) until exit, which a
-    // sanitizer build of the tool would report as a leak: the tool runs without leak checks.
-    char command[1024];
-    std::snprintf(command, sizeof command, "ASAN_OPTIONS=detect_leaks=0 '%s' '%s' %d %d %ld %g", RUNNER_OGG_TONE,
-                  path.c_str(), channels, rate, frames, base);
-    EXPECT_EQ(std::system(command), 0) << command;
+    MakeTone(RUNNER_OGG_TONE, path, channels, rate, frames, base);
     std::vector<uint8_t> bytes = ReadWhole(path);
-    EXPECT_FALSE(bytes.empty()) << command;
+    EXPECT_FALSE(bytes.empty()) << RUNNER_OGG_TONE << " wrote nothing to " << path;
     made.emplace(key, bytes);
     return bytes;
 }

@@ -26,6 +26,9 @@ std::vector<int16_t> Tone(int frames, double hz, double amplitude, double phase 
 std::vector<uint8_t> WavImage(int channels, int rate, const std::vector<int16_t>& samples);
 // An Ogg Vorbis file of `frames` frames of tones, made by the encoder tool (cached per process).
 std::vector<uint8_t> OggTone(int channels, long frames, int rate = kRate, double base = 440.0);
+// Runs an encoder tool (the Ogg or the MP3 one) to write `frames` frames of tones from `hz` on
+// `channels` channels at `path`; a tool that fails fails the test.
+void MakeTone(const char* tool, const std::string& path, int channels, int rate, long frames, double hz);
 
 // A folder of this test process, created on first use.
 const std::string& TempFolder();

@@ -3,6 +3,7 @@
 #include "core/Console_Output.h"
 #include "core/Hash_Murmur.h"
 #include "core/Memory_Manager.h"
+#include "support/Child_Process.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -357,17 +354,10 @@ TEST(MemoryLogStartup, MemlogOnTheCommandLineOpensTheLogBeforeMain) {
     const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
     ASSERT_GT(length, 0);
     self.resize(static_cast<size_t>(length));
-    std::vector<std::string> args = {self, "--gtest_filter=MemoryLogChild.DISABLED_AllocatesAndExits",
-                                     "--gtest_also_run_disabled_tests", "-memlog", path};
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const test_support::ChildEnd end =
+        test_support::RunProgram({self, "--gtest_filter=MemoryLogChild.DISABLED_AllocatesAndExits",
+                                  "--gtest_also_run_disabled_tests", "-memlog", path});
+    ASSERT_EQ(end.ExitCode(), 0) << end.Describe() << "\n" << end.output;
 
     const std::vector<uint8_t> bytes = ReadFile(path);
     std::remove(path.c_str());

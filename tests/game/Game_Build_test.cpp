@@ -3,13 +3,17 @@
 // game.
 #include "Game_TestSupport.h"
 
+#include "support/Child_Process.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
-#include <sys/wait.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -25,30 +29,19 @@ std::string TempFolder() {
 }
 
 void RemoveFolder(const std::string& folder) {
-    EXPECT_EQ(std::system(("rm -rf '" + folder + "'").c_str()), 0);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    EXPECT_FALSE(error) << "could not remove " << folder;
 }
 
-// Runs a program with arguments (and the environment given) and returns its exit code; its output
-// goes to `log` in `folder`. A run that hangs is ended after two minutes.
+// Runs a program with arguments in `folder` and returns its exit code; its output goes to `log` in
+// the folder. The runs here need no display: under a desktop session SDL's event subsystem would
+// open the session bus, whose library keeps a block until exit that the leak checker reports.
 int RunProgram(const std::string& folder, const std::vector<std::string>& command) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) _exit(127);
-        // The runs here need no display. Under a desktop session SDL's event subsystem would open
-        // the session bus, whose library keeps a block until exit that the leak checker reports.
-        unsetenv("DISPLAY");
-        FILE* log = std::freopen("log", "w", stdout);
-        if (log == nullptr || dup2(STDOUT_FILENO, STDERR_FILENO) < 0) _exit(127);
-        std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        alarm(120);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    const test_support::ChildEnd end =
+        test_support::RunProgram(command, {"DISPLAY"}, test_support::kChildBound, folder);
+    std::ofstream(folder + "/log", std::ios::binary) << end.output;
+    return end.ExitCode();
 }
 
 std::string Text(const std::vector<uint8_t>& bytes) {

@@ -184,10 +184,15 @@ inline int BindUdp() {
     return loopback::Bound(SOCK_DGRAM);
 }
 
+// Sends all the bytes; stops when the peer takes nothing for ten seconds (a failure, never a
+// timing the test depends on), so a thread that sends to a peer that stopped reading still ends.
 inline void SendBytes(int handle, const std::vector<uint8_t>& bytes) {
     size_t sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = send(handle, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        pollfd writable{handle, POLLOUT, 0};
+        if (poll(&writable, 1, 10000) <= 0) return;
+        const ssize_t n = send(handle, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
         if (n <= 0) return;
         sent += static_cast<size_t>(n);
     }

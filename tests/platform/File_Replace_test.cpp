@@ -3,8 +3,11 @@
 #include "platform/File_Replace.h"
 #include "platform/File_TestFolders.h"
 #include "platform/Platform_Ini.h"
+#include "support/Child_Process.h"
 
+#include <chrono>
 #include <csignal>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -78,9 +81,11 @@ TEST_F(FileReplace, AKillDuringAConfigWriteLeavesTheOldOrTheNewFileWhole) {
         SCOPED_TRACE(round);
         int pipeEnds[2];
         ASSERT_EQ(::pipe(pipeEnds), 0);
+        const pid_t parent = ::getpid();
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            test_support::BecomeTestChild(parent);
             ::close(pipeEnds[0]);
             IniFile ini;
             ini.Open("config.ini");
@@ -94,13 +99,16 @@ TEST_F(FileReplace, AKillDuringAConfigWriteLeavesTheOldOrTheNewFileWhole) {
             }
         }
         ::close(pipeEnds[1]);
+        pollfd begun{pipeEnds[0], POLLIN, 0};
+        const auto bound = std::chrono::milliseconds(test_support::kChildBound).count();
         char signal = 0;
-        ASSERT_EQ(::read(pipeEnds[0], &signal, 1), 1);
-        ASSERT_EQ(::kill(child, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const bool told = ::poll(&begun, 1, static_cast<int>(bound)) == 1 && ::read(pipeEnds[0], &signal, 1) == 1;
+        ::kill(child, SIGKILL);
+        const test_support::ChildEnd end =
+            test_support::WaitForChild(child, -1, test_support::kChildBound, "the writer");
         ::close(pipeEnds[0]);
-        EXPECT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(told) << "the writer began no second write within " << test_support::kChildBound.count() << " s";
+        EXPECT_TRUE(end.ended && WIFSIGNALED(end.status)) << end.Describe();
         const std::string left = Get(Save("config.ini"));
         EXPECT_TRUE(left == olderText || left == newerText) << "a config.ini of " << left.size() << " bytes";
         // The next start reads it as a whole ini file.

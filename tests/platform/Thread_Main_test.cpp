@@ -3,15 +3,16 @@
 #include "platform/Thread_Main.h"
 
 #include "platform/Platform_Hooks.h"
+#include "support/Child_Process.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -141,23 +142,24 @@ TEST(ThreadLocalSlots, EachThreadSeesItsOwnValue) {
 // Runs `body` in a child process and gives its exit code and standard output.
 std::pair<int, std::string> RunInChild(void (*body)()) {
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return {-2, ""};
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return {-2, ""};
+    const pid_t parent = ::getpid();
+    std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(pipeEnds[0]);
+        test_support::BecomeTestChild(parent);
         ::dup2(pipeEnds[1], STDOUT_FILENO);
         body();
         ::_exit(0);
     }
     ::close(pipeEnds[1]);
-    std::string output;
-    char block[256];
-    ssize_t got;
-    while ((got = ::read(pipeEnds[0], block, sizeof block)) > 0) output.append(block, static_cast<size_t>(got));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        return {-2, ""};
+    }
+    const test_support::ChildEnd end =
+        test_support::WaitForChild(child, pipeEnds[0], test_support::kChildBound, "the out-of-memory child");
+    return {end.ExitCode(), end.output};
 }
 
 TEST(ThreadOutOfMemory, TheProgramEndsWithItsMessageAndExitCodeMinusOne) {

@@ -13,6 +13,7 @@
 #include "skeleton/Spine_Skeleton.h"
 #include "skeleton/Spine_SkeletonData.h"
 #include "skeleton/Spine_SkeletonJson.h"
+#include "support/Child_Process.h"
 #include "support/Console_Capture.h"
 #include "support/Scoped_Env.h"
 
@@ -106,8 +107,9 @@ public:
         active = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
                  std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
         if (!active && !folder_.path.empty()) {
-            const std::string command = "localedef -i de_DE -f ISO-8859-1 " + folder_.path + "/de_DE >/dev/null 2>&1";
-            if (std::system(command.c_str()) == 0) {
+            const test_support::ChildEnd made = test_support::RunProgram(
+                {"/usr/bin/localedef", "-i", "de_DE", "-f", "ISO-8859-1", folder_.path + "/de_DE"});
+            if (made.ExitCode() == 0) {
                 setenv("LOCPATH", folder_.path.c_str(), 1);
                 active = std::setlocale(LC_NUMERIC, "de_DE") != nullptr;
             }

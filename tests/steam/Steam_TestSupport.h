@@ -19,8 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -135,8 +137,9 @@ protected:
         PickedPaths_Clear();
         RaisedEvents().clear();
         if (handle_ != nullptr) dlclose(handle_);
-        const std::string command = "rm -rf '" + folder + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+        EXPECT_FALSE(error) << "could not remove " << folder;
     }
 
     // Starts Steam for the fake's application.

@@ -20,12 +20,16 @@
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr auto kWaitLimit = std::chrono::seconds(10);
 constexpr size_t kMaxRequestHead = 64 * 1024;
+// How long one read or write of a connection may wait on its peer: a client that stops midway
+// cannot hold the connection's thread, and so the server's end, for ever.
+constexpr timeval kPeerLimit{60, 0};
 
 // A self-signed certificate for 127.0.0.1 (also its own issuer, so a client can trust it
 // directly) and its key.
@@ -195,6 +199,8 @@ void HttpTestServer::AcceptLoop() {
         auto connection = std::make_unique<Connection>();
         connection->handle = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (connection->handle < 0) continue;
+        setsockopt(connection->handle, SOL_SOCKET, SO_RCVTIMEO, &kPeerLimit, sizeof kPeerLimit);
+        setsockopt(connection->handle, SOL_SOCKET, SO_SNDTIMEO, &kPeerLimit, sizeof kPeerLimit);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_threads.emplace_back([this, c = connection.release()] { Serve(std::unique_ptr<Connection>(c)); });
     }

@@ -12,6 +12,7 @@
 // game's picture stretched over it; full screen off gives back the chosen size, centred. The
 // window is named after the game all along.
 #include "app/Runner_Process.h"
+#include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/X_Windows.h"
 
@@ -169,16 +170,16 @@ protected:
     GameEndToEnd() : GameOnAServer("barrage_e2e") {}
 
     // Runs the program (this build's unless another is named) with the script; its frame hashes go
-    // to `hashFile`. The save area lies in the test's folder.
+    // to `hashFile`. The save area lies in the test's folder. A run still going after `bound`
+    // seconds is ended and fails the test.
     runner_process::RunResult Play(const Script& script, const std::string& hashFile) {
         return Play(script, hashFile, program);
     }
-    runner_process::RunResult Play(const Script& script, const std::string& hashFile, const std::string& runWith) {
+    runner_process::RunResult Play(const Script& script, const std::string& hashFile, const std::string& runWith,
+                                   unsigned bound = test_support::kChildBound.count()) {
         Write("script.txt", script.Text());
-        // A run of several minutes under the sanitizers on a busy two-core machine may take many
-        // times that; the limit only stops a program that hangs.
         return runner_process::RunRunner(runWith, folder, kLogArguments,
-                                         PlayEnvironment(server_->Display(), folder, hashFile), 1800);
+                                         PlayEnvironment(server_->Display(), folder, hashFile), bound);
     }
 
     std::string Logs() const { return Read("out.txt") + Read("debug.txt"); }
@@ -338,7 +339,10 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     script.Type(kLongPause + 130, "long").Tap(kLongPause + 170, "Return");
     const int playback = WatchReplay(script, kLongPause + 400, "long");
     script.Quit(playback + 200 + (kLongPause - kPlayStart) + 200);
-    runner_process::RunResult result = Play(script, "recorded.txt", optimised);
+    // A run of several minutes under the sanitizers on a busy two-core machine may take many times
+    // that; the bound only stops a program that hangs.
+    constexpr unsigned kLongRunBound = 1800;
+    runner_process::RunResult result = Play(script, "recorded.txt", optimised, kLongRunBound);
     std::string logs = Logs();
     ASSERT_EQ(result.exitCode, 0) << result.output << logs;
     std::vector<std::string> errors = RuntimeErrors(logs);
@@ -381,7 +385,7 @@ TEST_F(GameEndToEnd, AThreeMinuteRunWithGrazesPlaysBackAlikeInThisProgramAndInOn
     Script again;
     const int secondPlayback = WatchReplay(again, 200, "long");
     again.Quit(secondPlayback + 200 + (kLongPause - kPlayStart) + 200);
-    result = Play(again, "again.txt");
+    result = Play(again, "again.txt", program, kLongRunBound);
     logs = Logs();
     ASSERT_EQ(result.exitCode, 0) << result.output << logs;
     errors = RuntimeErrors(logs);

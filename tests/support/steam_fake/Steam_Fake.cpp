@@ -1,7 +1,7 @@
 // A Steam client library for the tests: the entry points and interfaces of net/Steam_Api.h over
-// an in-memory state (Steam_FakeControl.h). Built as a shared object in three forms: whole,
-// without one entry point (STEAM_FAKE_WITHOUT_RUN_CALLBACKS), and without the interface-version
-// entry (STEAM_FAKE_WITHOUT_VERSION_ENTRY).
+// an in-memory state (Steam_FakeControl.h). Linked as a shared object in three forms: whole,
+// without the SteamAPI_RunCallbacks entry point, and without the interface-version entry
+// (CMakeLists.txt keeps each out of the exported symbols).
 #include "Steam_FakeControl.h"
 
 #include <algorithm>
@@ -593,11 +593,9 @@ STEAM_FAKE_EXPORT void SteamFake_Reset() {
     g_client = FakeClient();
 }
 
-#ifndef STEAM_FAKE_WITHOUT_VERSION_ENTRY
 STEAM_FAKE_EXPORT const char* SteamAPI_RunnerInterfaceVersion() {
     return S().interfaceVersion.c_str();
 }
-#endif
 
 STEAM_FAKE_EXPORT bool SteamAPI_Init() {
     Log("SteamAPI_Init");
@@ -614,7 +612,6 @@ STEAM_FAKE_EXPORT ISteamClient* SteamClient() {
     return S().nullClient ? nullptr : &g_client;
 }
 
-#ifndef STEAM_FAKE_WITHOUT_RUN_CALLBACKS
 STEAM_FAKE_EXPORT void SteamAPI_RunCallbacks() {
     // What was queued before this call, in order; what the handlers queue waits for the next.
     std::vector<SteamFakeDelivery> due = std::move(S().queue);
@@ -636,7 +633,6 @@ STEAM_FAKE_EXPORT void SteamAPI_RunCallbacks() {
         }
     }
 }
-#endif
 
 STEAM_FAKE_EXPORT void SteamAPI_Shutdown() {
     Log("SteamAPI_Shutdown");
