@@ -374,6 +374,19 @@ int64_t g_ChildStartData = -1;
 // The allocation the slowing makes, kept so that it is made.
 char* volatile g_ChildTaken = nullptr;
 
+// This process's peak resident size in bytes (the kernel's high-water mark of this program
+// image, which an exec starts afresh), or -1 when it cannot be read.
+int64_t PeakResidentBytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) return -1;
+    char line[256];
+    long long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %lld kB", &kilobytes) == 1) break;
+    std::fclose(status);
+    return kilobytes < 0 ? -1 : int64_t(kilobytes) * 1024;
+}
+
 // Ends the child with the answer that says it ran out of memory.
 [[noreturn]] void ChildOutOfMemory() {
     WriteAll(g_ChildAnswer, kOutOfMemoryAnswer, sizeof kOutOfMemoryAnswer);
@@ -486,6 +499,10 @@ bool ReadSource(std::string* source) {
     if (HLSL_TranslateStage(stage, source, &result))
         kind = WithinTextBound(&result) ? kAnswerTranslated : kAnswerOverBound;
     if (result.messages.size() > kMessagesBytes) result.messages.resize(kMessagesBytes);
+    // A child whose resident size went past its bound between two of the runner's looks says so
+    // itself: its own high-water mark is exact where the runner's looks may miss the peak.
+    const int64_t peak = PeakResidentBytes();
+    if (start.resident > 0 && peak > 0 && peak - start.resident > kStageMemoryBytes) ChildOutOfMemory();
     const std::string encoded = EncodeAnswer(kind, result);
     WriteAll(answer, encoded.data(), encoded.size());
     _exit(0);
