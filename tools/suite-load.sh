@@ -17,8 +17,9 @@
 # -R / -E     the entries to run / to leave out, as ctest reads them
 #
 # The hogs are ended when the run ends, however it ends (and by their own timeout at the bound).
-# ctest's log of the run is kept in build/test/Testing/Temporary/LastTest.log; the entries that
-# failed are listed at the end, and the exit code is ctest's.
+# ctest's whole log of the run (every entry's output) is kept in
+# build/test/Testing/Temporary/suite-load-<date>.log, so that runs side by side keep theirs apart;
+# ctest lists the entries that failed at the end, and the exit code is ctest's.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cores=""
@@ -78,17 +79,15 @@ done
 
 # A shard's own filter leaves out its solo tests only; the skipped ones go by the environment.
 [ -n "$skip" ] && export GTEST_FILTER="-$skip"
-run=(timeout --kill-after=30 "$bound" ctest --preset test -j "$jobs" --repeat "until-fail:$repeat" "${filters[@]}")
+log="$here/build/test/Testing/Temporary/suite-load-$(date +%Y%m%d-%H%M%S)-$$.log"
+mkdir -p "$(dirname "$log")"
+run=(timeout --kill-after=30 "$bound" ctest --preset test -j "$jobs" --repeat "until-fail:$repeat" --output-log "$log"
+     "${filters[@]}")
 [ -n "$cores" ] && run=(taskset -c "$cores" "${run[@]}")
 echo "suite-load: ctest -j $jobs, each entry up to $repeat times${cores:+, on CPUs $cores};" \
      "$hogs hogs${hog_cores:+ on CPUs $hog_cores}; bound ${bound} s${skip:+; skipping $skip}"
 status=0
 (cd "$here" && "${run[@]}") || status=$?
 stop_hogs
-log="$here/build/test/Testing/Temporary/LastTest.log"
 echo "suite-load: exit code $status; the log: $log"
-if [ -f "$here/build/test/Testing/Temporary/LastTestsFailed.log" ] && [ "$status" -ne 0 ]; then
-  echo "suite-load: failed:"
-  sed 's/^[0-9]*:/  /' "$here/build/test/Testing/Temporary/LastTestsFailed.log"
-fi
 exit "$status"
