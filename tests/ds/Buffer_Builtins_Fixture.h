@@ -6,11 +6,11 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
-#include "core/vm/VM_Call.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/Buffer_Table.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -48,31 +48,13 @@ protected:
     }
 
 public:
-    // The result of the built-in (the caller releases it); the argument values are released.
-    RValue Call(const char* name, std::vector<RValue> args) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        RValue result = make_undefined();
-        VM_CallBuiltinFromBytecode(nullptr, nullptr, result, static_cast<int>(args.size()), index,
-                                   args.empty() ? nullptr : args.data());
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
-    }
+    // The result of the built-in called as bytecode calls it (the caller releases it); the
+    // argument values are released.
+    RValue Call(const char* name, std::vector<RValue> args) { return CallAsBytecode(name, std::move(args)); }
     // A number result (NaN when the result is not a number).
-    double CallNumber(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
-        RValue_Free(result);
-        return number;
-    }
+    double CallNumber(const char* name, std::vector<RValue> args) { return TakeNumber(Call(name, std::move(args))); }
     // A string result ("<not a string>" otherwise).
-    std::string CallText(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const char* text = RValue_GetText(result);
-        std::string kept = is_string(result) && text != nullptr ? text : "<not a string>";
-        RValue_Free(result);
-        return kept;
-    }
+    std::string CallText(const char* name, std::vector<RValue> args) { return TakeText(Call(name, std::move(args))); }
 
 protected:
     // The non-fatal reports so far, each the report text that ends in its message.

@@ -7,6 +7,7 @@
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Grid_TestSupport.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
@@ -44,26 +45,10 @@ protected:
         Error_ResetState();
     }
 
-    // Calls the built-in with its result preset to `preset`; the arguments are released. The
-    // caller releases the result.
+    // Calls the built-in with its result preset to `preset`, straight from its record (see
+    // CallFromTable); the arguments are released. The caller releases the result.
     RValue Call(const char* name, std::vector<RValue> args, RValue preset = make_undefined()) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        // The routine is called straight from its record (the interpreter's call path presets
-        // the result to 0), so that a result the built-in leaves alone shows.
-        const RFunction* record = nullptr;
-        TRoutine routine = nullptr;
-        int count = 0;
-        uint8_t flag = 0;
-        RValue result = preset;
-        if (!Function_GetInfo(index, &record, &routine, &count, &flag)) {
-            ADD_FAILURE() << name;
-            return result;
-        }
-        CurrentBuiltinScope running(record);
-        routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
+        return CallFromTable(name, std::move(args), preset);
     }
     // The result described as text (see DescribeValue).
     std::string CallText(const char* name, std::vector<RValue> args, RValue preset = make_undefined()) {

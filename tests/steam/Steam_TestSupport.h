@@ -4,6 +4,7 @@
 #pragma once
 
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 #include "support/steam_fake/Steam_FakeControl.h"
 
@@ -183,10 +184,7 @@ private:
 
 // The text a built-in of `list` answers ("<not a string>" for another kind).
 inline std::string TextFromList(const BuiltinImplList& list, const char* name, std::vector<RValue> args) {
-    RValue result = CallFromList(list, name, std::move(args));
-    const std::string text = RValue_GetText(result) != nullptr ? RValue_GetText(result) : "<not a string>";
-    RValue_Free(result);
-    return text;
+    return TakeText(CallFromList(list, name, std::move(args)));
 }
 
 // The number of times `text` holds `piece`.
