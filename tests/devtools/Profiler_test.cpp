@@ -9,6 +9,7 @@
 #include "load/Game_Load.h"
 #include "platform/File_SaveArea.h"
 #include "support/Console_Capture.h"
+#include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-class ProfilerTest_Clock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
 
 // Words of a reply as a reader sees them.
 struct ProfilerTest_Reply {
@@ -52,15 +46,11 @@ struct ProfilerTest_Reply {
 class Profiler : public ::testing::Test {
 protected:
     void SetUp() override {
-        Timing_SetSource(&clock);
-        Timing_Init();
         clock.now += 1000; // the clock reads 1000 from here on
     }
     void TearDown() override {
         CProfiler::Shutdown();
         Profiler_LastFrameOverhead = 0;
-        Timing_SetSource(nullptr);
-        Timing_Init();
     }
     void Advance(int64_t microseconds) { clock.now += microseconds; }
     // A profiled frame of `length` microseconds with `work` run inside it.
@@ -77,7 +67,7 @@ protected:
         Advance(length);
         Profiler_End();
     }
-    ProfilerTest_Clock clock;
+    TestClock clock{1000000};
     ConsoleCapture console;
 };
 
