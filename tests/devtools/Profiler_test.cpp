@@ -10,6 +10,7 @@
 #include "platform/File_SaveArea.h"
 #include "support/Console_Capture.h"
 #include "support/Test_Clock.h"
+#include "support/Text_Count.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +102,7 @@ TEST_F(Profiler, AMarkerUnderTwoParentsIsTwoNodesOfOneReportRow) {
     EXPECT_EQ(m[4].time, 250u);
 
     const std::string report = Profiler_Report();
-    size_t rows = 0;
-    for (size_t at = report.find("[Collision_Instance]"); at != std::string::npos;
-         at = report.find("[Collision_Instance]", at + 1))
-        ++rows;
-    EXPECT_EQ(rows, 1u) << report;
+    EXPECT_EQ(TextCount(report, "[Collision_Instance]"), 1) << report;
     // 550 us in 3 calls over one frame.
     EXPECT_NE(report.find(String_Format("%-50s %-12.3f %-12.3f %.3f", "[Collision_Instance]", 0.55, 0.550f / 3, 3.0)),
               std::string::npos)

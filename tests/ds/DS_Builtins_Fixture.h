@@ -10,6 +10,7 @@
 #include "support/Builtin_ListCaller.h"
 #include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
+#include "support/Text_Count.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,7 @@ protected:
     std::string Text(const char* name, std::vector<RValue> args) { return TakeText(Call(name, std::move(args))); }
 
     // How many times the message was reported.
-    int Reported(const std::string& message) const {
-        int count = 0;
-        const std::string& text = console_->error.text;
-        for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) ++count;
-        return count;
-    }
+    int Reported(const std::string& message) const { return TextCount(console_->error.text, message); }
     int Missing() const { return Reported(DS_MISSING_MESSAGE); }
     bool NoReports() const { return console_->error.text.empty(); }
     const std::string& DebugText() const { return console_->debug.text; }

@@ -13,6 +13,7 @@
 #include "support/Builtin_ListCaller.h"
 #include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
+#include "support/Text_Count.h"
 
 #include <gtest/gtest.h>
 
@@ -60,12 +61,8 @@ protected:
 
     // How many look-up reports were made so far; clears them.
     int TakeMissingReports() {
-        std::string& text = console_->error.text;
-        int count = 0;
-        for (size_t at = text.find(DS_MISSING_MESSAGE); at != std::string::npos;
-             at = text.find(DS_MISSING_MESSAGE, at + 1))
-            ++count;
-        text.clear();
+        const int count = TextCount(console_->error.text, DS_MISSING_MESSAGE);
+        console_->error.text.clear();
         return count;
     }
     // Calls each built-in with an id that names nothing (and its other arguments): every call
