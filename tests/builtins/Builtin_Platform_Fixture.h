@@ -10,11 +10,12 @@
 #include "core/Value_TestSupport.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_TestFolders.h"
+#include "support/Builtin_Reports.h"
 #include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 
 #include "support/Test_Values.h"
-#include <memory>
+#include <optional>
 #include <vector>
 
 class PlatformBuiltins : public FileFolders {
@@ -35,17 +36,12 @@ protected:
         FileFolders::SetUp();
         File_ResetTables();
         Ini_CloseCurrent();
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        console_ = std::make_unique<ConsoleCapture>();
-        errors_ = std::make_unique<ErrorCapture>();
+        reports_.emplace();
     }
     void TearDown() override {
         File_ResetTables();
         Ini_CloseCurrent();
-        errors_.reset();
-        console_.reset();
-        Error_ResetState();
+        reports_.reset();
         FileFolders::TearDown();
     }
 
@@ -70,20 +66,19 @@ public:
         return TakeUndefined(CallValue(name, std::move(args)));
     }
 
-    std::vector<std::string> Reports() const { return ConsoleErrorReports(console_->error.text); }
+    std::vector<std::string> Reports() const { return reports_->Reports(); }
     // True when exactly one report was made and it carries the message; the reports are cleared.
     bool ReportedOnly(const std::string& message) {
-        const std::vector<std::string> reports = Reports();
-        console_->error.text.clear();
-        return reports.size() == 1 && reports[0].find(message) != std::string::npos;
+        const bool only = reports_->ReportedOnly(message);
+        reports_->Consoles().error.text.clear();
+        return only;
     }
     bool NoReports() {
         const bool none = Reports().empty();
-        console_->error.text.clear();
+        reports_->Consoles().error.text.clear();
         return none;
     }
-    std::string& DebugText() { return console_->debug.text; }
+    std::string& DebugText() { return reports_->Consoles().debug.text; }
 
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<ErrorCapture> errors_;
+    std::optional<BuiltinReports> reports_;
 };

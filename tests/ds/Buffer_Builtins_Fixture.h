@@ -3,20 +3,19 @@
 // (from the runtime-error reporter).
 #pragma once
 
-#include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/Buffer_Table.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Reports.h"
 #include "support/Builtin_Results.h"
-#include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
 #include "support/Test_Values.h"
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,17 +33,12 @@ protected:
     void SetUp() override {
         Buffer_FreeTable();
         BufferAsync_Reset();
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        console_ = std::make_unique<ConsoleCapture>();
-        errors_ = std::make_unique<ErrorCapture>();
+        reports_.emplace();
     }
     void TearDown() override {
-        errors_.reset();
-        console_.reset();
         BufferAsync_Reset();
         Buffer_FreeTable();
-        Error_ResetState();
+        reports_.reset();
     }
 
 public:
@@ -58,17 +52,11 @@ public:
 
 protected:
     // The non-fatal reports so far, each the report text that ends in its message.
-    std::vector<std::string> Reports() const { return ConsoleErrorReports(console_->error.text); }
+    std::vector<std::string> Reports() const { return reports_->Reports(); }
     // True when exactly one report was made and it carries the message.
-    bool ReportedOnly(const std::string& message) const {
-        const std::vector<std::string> reports = Reports();
-        return reports.size() == 1 && reports[0].find(message) != std::string::npos;
-    }
-    void ClearReports() {
-        console_->error.text.clear();
-        errors_->Clear();
-    }
-    const ErrorCapture& Fatal() const { return *errors_; }
+    bool ReportedOnly(const std::string& message) const { return reports_->ReportedOnly(message); }
+    void ClearReports() { reports_->Clear(); }
+    const ErrorCapture& Fatal() const { return reports_->Fatal(); }
 
     std::vector<uint8_t> Bytes(int id) const {
         IBuffer* buffer = Buffer_Get(id);
@@ -83,6 +71,5 @@ protected:
     }
 
 private:
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<ErrorCapture> errors_;
+    std::optional<BuiltinReports> reports_;
 };

@@ -11,13 +11,14 @@
 #include "ds/DS_Stack.h"
 #include "ds/Stream_Byte.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Reports.h"
 #include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 #include "support/Text_Count.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,16 +31,11 @@ protected:
     static void TearDownTestSuite() { Function_Free(); }
     void SetUp() override {
         ResetTables();
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        console_ = std::make_unique<ConsoleCapture>();
-        errors_ = std::make_unique<ErrorCapture>();
+        reports_.emplace();
     }
     void TearDown() override {
-        errors_.reset();
-        console_.reset();
         ResetTables();
-        Error_ResetState();
+        reports_.reset();
     }
     static void ResetTables() {
         DS_StackTable().Reset();
@@ -61,8 +57,8 @@ protected:
 
     // How many look-up reports were made so far; clears them.
     int TakeMissingReports() {
-        const int count = TextCount(console_->error.text, DS_MISSING_MESSAGE);
-        console_->error.text.clear();
+        const int count = TextCount(ErrorConsole(), DS_MISSING_MESSAGE);
+        reports_->Consoles().error.text.clear();
         return count;
     }
     // Calls each built-in with an id that names nothing (and its other arguments): every call
@@ -81,11 +77,10 @@ protected:
         }
     }
     // Everything on the error console so far.
-    const std::string& ErrorConsole() const { return console_->error.text; }
+    const std::string& ErrorConsole() const { return reports_->Consoles().error.text; }
 
 private:
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<ErrorCapture> errors_;
+    std::optional<BuiltinReports> reports_;
 };
 
 inline RValue DsNumber(double number) {
