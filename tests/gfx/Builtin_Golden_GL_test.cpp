@@ -29,6 +29,7 @@
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
@@ -67,14 +68,10 @@ RValue Builtin(const char* name, std::initializer_list<Arg> args) {
     return result;
 }
 void Call(const char* name, std::initializer_list<Arg> args) {
-    RValue result = Builtin(name, args);
-    RValue_Free(result);
+    DiscardResult(Builtin(name, args));
 }
 double CallNumber(const char* name, std::initializer_list<Arg> args) {
-    RValue result = Builtin(name, args);
-    const double number = result.kind == VALUE_REAL ? result.real : -1;
-    RValue_Free(result);
-    return number;
+    return TakeNumber(Builtin(name, args));
 }
 
 class BuiltinGoldenTest : public ::testing::Test {
