@@ -25,6 +25,7 @@
 #include "platform/Dialog_Backend.h"
 #include "platform/Platform_Hooks.h"
 #include "resources/Resources_Hooks.h"
+#include "scriptobjects/JS_Library.h"
 #include "steam/Steam_Hooks.h"
 #include "support/Child_Process.h"
 #include "world/Frame_Diagnostics.h"
@@ -426,6 +427,11 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
             for (const auto& table : {MainWiring_Services(), MainWiring_StepHooks(), MainWiring_RunServices(),
                                       MainWiring_OtherTables(), MainWiring_FolderHooks()})
                 entries.insert(entries.end(), table.begin(), table.end());
+            // The entries a mode switches: script-object mode, which the wiring game leaves off.
+            JS_SetScriptObjectMode(true);
+            entries.push_back(
+                {"ds jsonObjectConverter in script-object mode", Ds_Hooks().jsonObjectConverter != nullptr});
+            JS_SetScriptObjectMode(false);
             bool same = true;
             for (const MainWiring_Entry& entry : entries) {
                 if (!entry.present && kMainWiring_NullOnPurpose.count(entry.name) == 0) {
