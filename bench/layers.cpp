@@ -9,6 +9,7 @@
 #include "core/Variable_BuiltIn.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gamefile/Game_Data.h"
+#include "gamefile/Gamefile_Hooks.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
@@ -107,7 +108,9 @@ public:
     bool Start(std::string* error) {
         image = LayerRoom();
         Main_InstallLayerHooks();
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
         if (!Code_Load(data, image.data(), image.size())) return *error = data.error, false;
         Main_SetVersion2Mode(true);
         if (!LoadGameData(data)) return *error = data.error, false;

@@ -10,6 +10,7 @@
 #include "net/Http_Builtins.h"
 #include "net/Http_Client.h"
 #include "net/Net_Functions.h"
+#include "net/Net_Hooks.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
@@ -103,7 +104,9 @@ struct LoopbackLink {
 
     LoopbackLink() {
         DS_InstallAsyncMapService();
-        Net_SetEventPerformer(&CountEvent);
+        NetHooks hooks = Net_Hooks();
+        hooks.performEvent = &CountEvent;
+        Net_SetHooks(hooks);
         const int32_t server = Network_CreateServer(0, 0, 4, true);
         connected = sender.Connect("127.0.0.1", Net_Slot(server)->server->Port()) == 0;
         Network_Process();
@@ -164,7 +167,9 @@ void BM_NetworkProcessWith1000IdleClients(benchmark::State& state) {
         state.SkipWithError("the descriptor limit cannot be raised");
         return;
     }
-    Net_SetEventPerformer(&CountEvent);
+    NetHooks hooks = Net_Hooks();
+    hooks.performEvent = &CountEvent;
+    Net_SetHooks(hooks);
     const int32_t server = Network_CreateServer(0, 0, 1014, true);
     sockaddr_in to{};
     to.sin_family = AF_INET;

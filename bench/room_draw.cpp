@@ -5,6 +5,7 @@
 #include "world/Room_Draw.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gamefile/Game_Data.h"
+#include "gamefile/Gamefile_Hooks.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_PageItem.h"
@@ -106,7 +107,9 @@ std::vector<uint8_t> BulletRoom() {
 void DrawFrames(benchmark::State& state) {
     std::vector<uint8_t> image = BulletRoom();
     GameData data;
-    g_CreateTexturePage = nullptr;
+    GamefileHooks hooks = Gamefile_Hooks();
+    hooks.createTexturePage = nullptr;
+    Gamefile_SetHooks(hooks);
     if (!Code_Load(data, image.data(), image.size()) || !LoadGameData(data)) {
         state.SkipWithError(("the game did not load: " + data.error).c_str());
         return;

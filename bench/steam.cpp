@@ -8,6 +8,7 @@
 #include "ds/Async_Requests.h"
 #include "ds/DS_Map.h"
 #include "steam/Steam_Binding.h"
+#include "steam/Steam_Hooks.h"
 #include "steam/Steam_UserStats.h"
 #include "support/steam_fake/Steam_FakeControl.h"
 
@@ -50,7 +51,9 @@ SteamFakeState* SteamBench_Start() {
     SteamFakeState* fake = state();
     fake->leaderboards.push_back({77, "bench", {}});
     DS_InstallAsyncMapService();
-    Steam_SetExecutablePathSource(SteamBench_ExecutablePath);
+    SteamHooks hooks = Steam_Hooks();
+    hooks.executablePath = SteamBench_ExecutablePath;
+    Steam_SetHooks(hooks);
     Steam_Init(static_cast<int32_t>(fake->appId));
     if (!Steam_IsInitialised()) return nullptr;
     // The stats arrive, then the leaderboard is found.

@@ -14,6 +14,7 @@
 #include "resources/Font_FreeType.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
+#include "resources/Resources_Hooks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,9 @@ bool ReadInput(const char*, std::vector<uint8_t>* data) {
 bool Start() {
     g_Display = SDisplayState{};
     if (!GR_D3D_Init(nullptr, 64, 64, 0, true)) return false;
-    Resource_SetFileReader(ReadInput);
+    ResourcesHooks resources = Resources_Hooks();
+    resources.readFile = ReadInput;
+    Resources_SetHooks(resources);
     return true;
 }
 

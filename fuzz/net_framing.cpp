@@ -17,6 +17,7 @@
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Map.h"
 #include "net/Net_Block.h"
+#include "net/Net_Hooks.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
@@ -52,7 +53,9 @@ void CheckEvent(int32_t map_id) {
 struct Setup {
     Setup() {
         DS_InstallAsyncMapService();
-        Net_SetEventPerformer(&CheckEvent);
+        NetHooks hooks = Net_Hooks();
+        hooks.performEvent = &CheckEvent;
+        Net_SetHooks(hooks);
         Fuzz_QuietConsoles();
     }
 };

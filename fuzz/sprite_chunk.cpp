@@ -10,6 +10,7 @@
 #include "Fuzz_PageEntries.h"
 #include "Fuzz_Quiet.h"
 
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Hooks.h"
@@ -36,7 +37,9 @@ void SpriteChunkFuzz_FreeTexture(spine::AtlasPageEntry*) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kind-2 records build their skeletons as the program builds them.
     static const bool ready = [] {
-        Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
+        ResourcesHooks resources = Resources_Hooks();
+        resources.skeletons = Skeleton_SpriteHooks();
+        Resources_SetHooks(resources);
         spine::SpinePlatform_SetTextureHooks({SpriteChunkFuzz_CreateTexture, SpriteChunkFuzz_FreeTexture});
         return true;
     }();

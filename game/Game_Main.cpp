@@ -3,8 +3,11 @@
 #include "Game_Assets.h"
 #include "app/Main_Startup.h"
 #include "load/Game_Load.h"
+#include "load/Load_Hooks.h"
 
 int main(int argc, char** argv) {
-    g_GameCodeFillLink = GameCode_FillLink;
+    LoadHooks load = Load_Hooks();
+    load.gameCodeFillLink = GameCode_FillLink;
+    Load_SetHooks(load);
     return Main_Entry(argc, argv);
 }

@@ -10,6 +10,7 @@
 
 #include "app/Main_Startup.h"
 #include "load/Game_Load.h"
+#include "load/Load_Hooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
         runner_arguments.push_back(argv[i]);
     }
     runner_arguments.push_back(nullptr);
-    g_GameCodeFillLink = GameCode_FillLink;
+    LoadHooks load = Load_Hooks();
+    load.gameCodeFillLink = GameCode_FillLink;
+    Load_SetHooks(load);
     return Main_Entry(static_cast<int>(runner_arguments.size()) - 1, runner_arguments.data());
 }

@@ -12,6 +12,7 @@
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_HighScore.h"
+#include "builtins/Builtins_Hooks.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Text.h"
 #include "gfx/Window_Helpers.h"
@@ -213,5 +214,7 @@ void Main_InstallActionServices() {
     s.backgroundExists = Background_Exists;
     s.backgroundReplace = BackgroundReplace;
     s.spriteReplace = SpriteReplace;
-    Action_SetServices(s);
+    BuiltinsHooks builtins = Builtins_Hooks();
+    builtins.actions = s;
+    Builtins_SetHooks(builtins);
 }

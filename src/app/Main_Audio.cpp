@@ -9,6 +9,7 @@
 #include "audio/Sound_Legacy.h"
 #include "load/Game_Load.h"
 #include "load/Game_Prepare.h"
+#include "load/Load_Hooks.h"
 #include "platform/File_SaveArea.h"
 #include "world/Run_Main.h"
 
@@ -40,8 +41,10 @@ void Main_AudioFinishRun() {
 }
 
 void Main_InstallAudioHooks() {
-    g_SoundPrepare = Main_SoundPrepare;
-    g_AudioGroupsPrepareDefault = Audio_PrepareAll;
+    LoadHooks load = Load_Hooks();
+    load.soundPrepare = Main_SoundPrepare;
+    load.audioGroupsPrepareDefault = Audio_PrepareAll;
+    Load_SetHooks(load);
     RunServices run = Run_Services();
     run.soundTick = Sound_Tick;
     run.soundStopAll = StopEveryVoice;

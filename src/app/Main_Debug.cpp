@@ -8,6 +8,8 @@
 #include "devtools/Debug_Overlay.h"
 #include "devtools/Profiler.h"
 #include "gfx/GR_Display.h"
+#include "gfx/Gfx_Hooks.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Services.h"
 #include "load/Game_Load.h"
 #include "platform/Platform_Hooks.h"
@@ -82,12 +84,14 @@ void Main_InstallDebugHooks() {
 
     // The overlay's bars start with each scene and it draws at the scene's end; the virtual
     // buttons draw in its window-pixel set-up.
-    g_DisplayHooks.overlayBeginFrame = DebugBars_BeginFrame;
-    g_DisplayHooks.overlayDraw = DebugOverlay_Draw;
-    InputServices input = Input_Services();
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.display.overlayBeginFrame = DebugBars_BeginFrame;
+    gfx.display.overlayDraw = DebugOverlay_Draw;
+    Gfx_SetHooks(gfx);
+    InputHooks input = Input_Hooks();
     input.overlayBegin = DebugOverlay_BeginDraw;
     input.overlayEnd = DebugOverlay_EndDraw;
-    Input_SetServices(input);
+    Input_SetHooks(input);
     DebugOverlay_SetBanner(String_Format("Ruvo Works Runner v%d.%d(%d)[r%d]", RUNNER_VERSION_MAJOR,
                                          RUNNER_VERSION_MINOR, RUNNER_VERSION_BUILD, RUNNER_VERSION_REVISION)
                                .c_str());

@@ -5,9 +5,11 @@
 
 #include "builtins/Builtin_Families.h"
 #include "builtins/Builtin_Vertex.h"
+#include "builtins/Builtins_Hooks.h"
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Map.h"
 #include "load/Chunk_Walker.h"
+#include "load/Load_Hooks.h"
 #include "platform/HighScore_Table.h"
 #include "platform/Platform_Family.h"
 
@@ -36,7 +38,11 @@ void Main_ApplyReleaseModeToBuiltins(bool checked) {
 }
 
 void Main_InstallBuiltins() {
-    g_InitVTLFunctions = Main_RegisterForGame;
-    Builtin_SetHighScoreLoader(HighScore_Load);
+    LoadHooks load = Load_Hooks();
+    load.initVTLFunctions = Main_RegisterForGame;
+    Load_SetHooks(load);
+    BuiltinsHooks builtins = Builtins_Hooks();
+    builtins.loadHighScores = HighScore_Load;
+    Builtins_SetHooks(builtins);
     DS_InstallAsyncMapService();
 }

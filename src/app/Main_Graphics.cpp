@@ -2,6 +2,7 @@
 
 #include "builtins/Builtin_Display.h"
 #include "core/Memory_Manager.h"
+#include "ds/Ds_Hooks.h"
 #include "gfx/GR_ScreenSave.h"
 
 #include "app/Main_CommandLine.h"
@@ -18,11 +19,14 @@
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_VertexBuffer.h"
 #include "gfx/GR_VertexFormat.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Image_Table.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "load/Game_Load.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "physics/Physics_Hooks.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Draw.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
@@ -223,9 +227,11 @@ void DrawVectorSpriteTiled(CSprite* sprite, int32_t frame, float x, float y, flo
 } // namespace
 
 void Main_InstallGraphicsRunHooks() {
-    Resource_SetFileReader(ReadResourceFile);
-    g_SpriteDrawHooks.draw_vector = DrawVectorSprite;
-    g_SpriteDrawHooks.draw_vector_tiled = DrawVectorSpriteTiled;
+    ResourcesHooks resources = Resources_Hooks();
+    resources.readFile = ReadResourceFile;
+    resources.spriteDraw.draw_vector = DrawVectorSprite;
+    resources.spriteDraw.draw_vector_tiled = DrawVectorSpriteTiled;
+    Resources_SetHooks(resources);
     // screen_save and action_snapshot read the render target back and write it as PNG.
     ScreenSaveBackEnd screenSave;
     screenSave.targetSize = [](int32_t* width, int32_t* height) {
@@ -235,11 +241,17 @@ void Main_InstallGraphicsRunHooks() {
     screenSave.readPixels = GR_ReadBackBuffer;
     screenSave.freePixels = [](uint8_t* pixels) { MEM_FREE(pixels); };
     screenSave.writePng = write_png_file;
-    ScreenSave_SetBackEnd(screenSave);
-    GR_SetSavePathMapper(MapSavePath);
-    Buffer_InstallVertexAccess(&kVertexAccess);
-    Buffer_InstallSurfaceAccess(&kSurfaceAccess);
-    MotionGrid_SetRectangleDrawer(DrawGridCell);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.screenSave = screenSave;
+    gfx.savePathMapper = MapSavePath;
+    Gfx_SetHooks(gfx);
+    DsHooks ds = Ds_Hooks();
+    ds.vertices = &kVertexAccess;
+    ds.surfaces = &kSurfaceAccess;
+    Ds_SetHooks(ds);
+    PhysicsHooks physics = Physics_Hooks();
+    physics.drawRectangle = DrawGridCell;
+    Physics_SetHooks(physics);
     // Each step starts by sending the whole wanted GPU state to the device again, so a state the
     // device lost or a script changed behind the record's back cannot outlive one step.
     StepHooks step = Step_Hooks();

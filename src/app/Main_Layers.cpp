@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "particles/Particle_Layers.h"
+#include "particles/Particles_Hooks.h"
 #include "world/Camera_Class.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
@@ -181,7 +182,9 @@ void Main_InstallLayerHooks() {
     save.instanceLayer = SavedInstanceLayer;
     GameSave_SetHooks(save);
 
-    Particle_SetLayerElements({ParticlesToLayer, ParticlesAtDepth, ParticlesRemove});
+    ParticlesHooks particles = Particles_Hooks();
+    particles.layers = {ParticlesToLayer, ParticlesAtDepth, ParticlesRemove};
+    Particles_SetHooks(particles);
 }
 
 void Main_SetVersion2Mode(bool on) {

@@ -1,9 +1,11 @@
 #include "app/Main_Network.h"
 
 #include "net/Http_Client.h"
+#include "net/Net_Hooks.h"
 #include "net/Net_Main.h"
 #include "net/Net_Table.h"
 #include "resources/Background_Main.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Main.h"
 #include "world/Step_Main.h"
 
@@ -13,9 +15,13 @@ void Main_InstallNetworkHooks() {
     step.network = Network_Process;
     step.httpTick = Http_Tick;
     Step_SetHooks(step);
-    Net_SetEventPerformer(Step_PerformNetworkEvent);
-    Sprite_SetHttpGet(Http_GetForResource);
-    Background_SetHttpGet(Http_GetForResource);
+    NetHooks net = Net_Hooks();
+    net.performEvent = Step_PerformNetworkEvent;
+    Net_SetHooks(net);
+    ResourcesHooks resources = Resources_Hooks();
+    resources.httpGet = Http_GetForResource;
+    resources.httpGet = Http_GetForResource;
+    Resources_SetHooks(resources);
 }
 
 void Main_InstallNetworkServices(RunnerServices& services) {

@@ -5,14 +5,17 @@
 #include "app/Main_Startup.h"
 #include "app/Main_World.h"
 #include "builtins/Builtin_Platform.h"
+#include "builtins/Builtins_Hooks.h"
 #include "builtins/Extension_Package.h"
 #include "core/Console_Output.h"
 #include "core/Constant_Table.h"
 #include "core/Function_Table.h"
 #include "core/vm/VM_Call.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Services.h"
 #include "load/Game_Load.h"
 #include "load/Game_Prepare.h"
+#include "load/Load_Hooks.h"
 #include "platform/Achievement_Cache.h"
 #include "platform/Dialog_Input.h"
 #include "platform/External_Library.h"
@@ -100,12 +103,12 @@ void Main_InstallPlatformHooks() {
     run.extensionsFinalise = Extension_Finalise;
     Run_SetServices(run);
 
-    InputServices input = Input_Services();
+    InputHooks input = Input_Hooks();
     input.pauseEvent = Platform_FlagPauseEvent;
     input.guiSize = GuiSize;
     input.dpiX = DpiX;
     input.dpiY = DpiY;
-    Input_SetServices(input);
+    Input_SetHooks(input);
 
     GlobalVariableHooks variables = Variable_Global_Hooks();
     variables.registerPlatform = Platform_DefineOSVariables;
@@ -115,7 +118,9 @@ void Main_InstallPlatformHooks() {
     // stack overflow) are the platform's dialogs; without a display their text is logged.
     Console_SetMessageBox(Main_ShowMessage);
 
-    g_ExtensionPrepare = PrepareExtensions;
+    LoadHooks load = Load_Hooks();
+    load.extensionPrepare = PrepareExtensions;
+    Load_SetHooks(load);
     Function_SetExtensionFinder(Extension_FindFunction);
     VM_SetExtensionCaller(CallExtension);
 
@@ -124,5 +129,7 @@ void Main_InstallPlatformHooks() {
     program.isRestarted = Main_IsRestarted;
     program.setReleaseMode = Main_SetReleaseMode;
     program.launchArguments = LaunchArguments;
-    Platform_SetProgramServices(program);
+    BuiltinsHooks builtins = Builtins_Hooks();
+    builtins.program = program;
+    Builtins_SetHooks(builtins);
 }

@@ -1,11 +1,13 @@
 #include "app/Main_Skeleton.h"
 
-#include "resources/Sprite_Draw.h"
+#include "resources/Resources_Hooks.h"
 #include "skeleton/Skeleton_Hooks.h"
 #include "skeleton/Skeleton_Sprite.h"
 
 void Main_InstallSkeletonHooks() {
-    Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
+    ResourcesHooks resources = Resources_Hooks();
+    resources.skeletons = Skeleton_SpriteHooks();
+    resources.spriteDraw.draw_skeleton = SkeletonSprite_DrawHook;
+    Resources_SetHooks(resources);
     Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
-    g_SpriteDrawHooks.draw_skeleton = SkeletonSprite_DrawHook;
 }

@@ -3,7 +3,9 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Window_Main.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
 #include "world/AppSurface_Main.h"
@@ -133,15 +135,17 @@ void Main_InstallViewHooks() {
     run.cameraFreeScriptInstance = FreeScriptInstance;
     Run_SetServices(run);
 
-    g_SurfaceHooks.setCameraArea = View_SetCameraArea;
-    g_SurfaceHooks.inGuiPass = InGuiPass;
-    g_SurfaceHooks.guiBeginDraw = GUI_BeginDraw;
-    g_ScreenHooks.cameraViewProjection = CameraViewProjection;
-    g_ScreenHooks.currentRoom = ScreenCurrentRoom;
-    g_ScreenHooks.viewDrawsToScreen = ScreenViewDrawsToScreen;
-    g_ScreenHooks.mousePosition = ScreenMousePosition;
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.surface.setCameraArea = View_SetCameraArea;
+    gfx.surface.inGuiPass = InGuiPass;
+    gfx.surface.guiBeginDraw = GUI_BeginDraw;
+    gfx.screen.cameraViewProjection = CameraViewProjection;
+    gfx.screen.currentRoom = ScreenCurrentRoom;
+    gfx.screen.viewDrawsToScreen = ScreenViewDrawsToScreen;
+    gfx.screen.mousePosition = ScreenMousePosition;
+    Gfx_SetHooks(gfx);
 
-    InputServices input = Input_Services();
+    InputHooks input = Input_Hooks();
     input.windowToRoom = InputWindowToRoom;
     input.windowToRoomView = InputWindowToRoomView;
     input.viewUnder = GR_WindowToRoomAnyView;
@@ -149,5 +153,5 @@ void Main_InstallViewHooks() {
     input.backBufferSize = InputBackBufferSize;
     input.appSurfaceOffsets = InputAppSurfaceOffsets;
     input.windowVisible = InputWindowVisible;
-    Input_SetServices(input);
+    Input_SetHooks(input);
 }

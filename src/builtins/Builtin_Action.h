@@ -105,9 +105,6 @@ struct ActionServices {
     bool (*backgroundExists)(int32_t background);
     bool (*backgroundReplace)(int32_t background, const char* file);
 };
-// Installs the services (a copy is kept); a default-made table removes them.
-void Action_SetServices(const ActionServices& services);
-const ActionServices& Action_Services();
 
 // The action particle system, type and emitter slots back to none (registration, tests).
 void Action_ResetParticles();

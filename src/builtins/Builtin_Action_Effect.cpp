@@ -4,6 +4,7 @@
 // made on first use. Numbers outside 0..15 name no slot: such a type or emitter is never made,
 // and reading one gives -1 (an emitter action on it reports that the emitter must be created).
 #include "builtins/Builtin_Action_Internal.h"
+#include "builtins/Builtins_Hooks.h"
 #include "gfx/GR_ScreenSave.h"
 
 #include "core/Error_Runtime.h"
@@ -155,23 +156,25 @@ BUILTIN_ROUTINE(F_PartemitEmit) {
 // ---- CD audio: without a back end there is no drive --------------------------------------------------
 
 BUILTIN_ROUTINE(F_CdPlay) {
-    if (argc >= 2 && Action_Services().cdPlay != nullptr)
-        Action_Services().cdPlay(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
+    if (argc >= 2 && Builtins_Hooks().actions.cdPlay != nullptr)
+        Builtins_Hooks().actions.cdPlay(ZOGetInt32(args, 0), ZOGetInt32(args, 1));
 }
 BUILTIN_ROUTINE(F_CdStop) {
-    if (Action_Services().cdStop != nullptr) Action_Services().cdStop();
+    if (Builtins_Hooks().actions.cdStop != nullptr) Builtins_Hooks().actions.cdStop();
 }
 BUILTIN_ROUTINE(F_CdPause) {
-    if (Action_Services().cdPause != nullptr) Action_Services().cdPause();
+    if (Builtins_Hooks().actions.cdPause != nullptr) Builtins_Hooks().actions.cdPause();
 }
 BUILTIN_ROUTINE(F_CdResume) {
-    if (Action_Services().cdResume != nullptr) Action_Services().cdResume();
+    if (Builtins_Hooks().actions.cdResume != nullptr) Builtins_Hooks().actions.cdResume();
 }
 BUILTIN_ROUTINE(F_CdPresent) {
-    RValue_SetReal(result, Action_Services().cdPresent != nullptr && Action_Services().cdPresent() ? 1.0 : 0.0);
+    RValue_SetReal(result,
+                   Builtins_Hooks().actions.cdPresent != nullptr && Builtins_Hooks().actions.cdPresent() ? 1.0 : 0.0);
 }
 BUILTIN_ROUTINE(F_CdPlaying) {
-    RValue_SetReal(result, Action_Services().cdIsPlaying != nullptr && Action_Services().cdIsPlaying() ? 1.0 : 0.0);
+    RValue_SetReal(
+        result, Builtins_Hooks().actions.cdIsPlaying != nullptr && Builtins_Hooks().actions.cdIsPlaying() ? 1.0 : 0.0);
 }
 
 // ---- window, web page, snapshot, effects -----------------------------------------------------------
@@ -185,24 +188,24 @@ BUILTIN_ROUTINE(F_SetCursor) {
 
 BUILTIN_ROUTINE(F_Webpage) {
     if (argc < 1) return;
-    if (Action_Services().openWebPage == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.openWebPage == nullptr) return Action_NotImplemented();
     const char* address = ZOGetString(args, 0);
-    if (address == nullptr || !Action_Services().openWebPage(address))
+    if (address == nullptr || !Builtins_Hooks().actions.openWebPage(address))
         Error_ReportRuntime("Failed to open the webpage.", false);
 }
 
 // 1 windowed, 2 full screen, anything else toggles.
 BUILTIN_ROUTINE(F_Fullscreen) {
     if (argc < 1) return;
-    if (Action_Services().setFullscreen == nullptr || Action_Services().getFullscreen == nullptr)
+    if (Builtins_Hooks().actions.setFullscreen == nullptr || Builtins_Hooks().actions.getFullscreen == nullptr)
         return Action_NotImplemented();
     const int32_t mode = ZOGetInt32(args, 0);
     if (mode == 1) {
-        Action_Services().setFullscreen(false);
+        Builtins_Hooks().actions.setFullscreen(false);
     } else if (mode == 2) {
-        Action_Services().setFullscreen(true);
+        Builtins_Hooks().actions.setFullscreen(true);
     } else {
-        Action_Services().setFullscreen(!Action_Services().getFullscreen());
+        Builtins_Hooks().actions.setFullscreen(!Builtins_Hooks().actions.getFullscreen());
     }
 }
 

@@ -4,6 +4,7 @@
 #include "builtins/Builtin_World.h"
 #include "builtins/Builtin_World_Args.h"
 
+#include "builtins/Builtins_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Script_Table.h"
@@ -129,8 +130,8 @@ BUILTIN_ROUTINE(F_Sound) {
 
 BUILTIN_ROUTINE(F_EndSound) {
     if (argc < 1) return;
-    if (Action_Services().soundStop == nullptr) return Action_NotImplemented();
-    if (Action_Services().soundStop(ZOGetInt32(args, 0)) == ActionSound::Missing) {
+    if (Builtins_Hooks().actions.soundStop == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.soundStop(ZOGetInt32(args, 0)) == ActionSound::Missing) {
         Error_ReportRuntime("Trying to stop non-existing sound.", false);
     }
 }
@@ -138,8 +139,8 @@ BUILTIN_ROUTINE(F_EndSound) {
 BUILTIN_ROUTINE(F_IfSound) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
-    if (Action_Services().soundIsPlaying == nullptr) return Action_NotImplemented();
-    SetTruth(result, Action_Services().soundIsPlaying(ZOGetInt32(args, 0)));
+    if (Builtins_Hooks().actions.soundIsPlaying == nullptr) return Action_NotImplemented();
+    SetTruth(result, Builtins_Hooks().actions.soundIsPlaying(ZOGetInt32(args, 0)));
 }
 
 // ---- rooms, alarms and timing --------------------------------------------------------------------
@@ -179,12 +180,12 @@ BUILTIN_ROUTINE(F_Sleep) {
     if (argc < 2) return;
     const double milliseconds = ZOGetReal(args, 0);
     if (ZOGetBool(args, 1)) {
-        if (Action_Services().drawRoom == nullptr || Action_Services().endFrame == nullptr ||
-            Action_Services().beginFrame == nullptr)
+        if (Builtins_Hooks().actions.drawRoom == nullptr || Builtins_Hooks().actions.endFrame == nullptr ||
+            Builtins_Hooks().actions.beginFrame == nullptr)
             return Action_NotImplemented();
-        Action_Services().drawRoom();
-        Action_Services().endFrame(true);
-        Action_Services().beginFrame();
+        Builtins_Hooks().actions.drawRoom();
+        Builtins_Hooks().actions.endFrame(true);
+        Builtins_Hooks().actions.beginFrame();
     }
     const double microseconds = std::nearbyint(milliseconds * 1000.0);
     // Timing_Sleep returns at once for 0 or less and waits at most three seconds.
@@ -236,8 +237,8 @@ void ClearInput() {
 
 BUILTIN_ROUTINE(F_Message) {
     if (argc < 1) return;
-    if (Action_Services().showMessage == nullptr) return Action_NotImplemented();
-    Action_Services().showMessage(Action_Text(args[0], true).c_str());
+    if (Builtins_Hooks().actions.showMessage == nullptr) return Action_NotImplemented();
+    Builtins_Hooks().actions.showMessage(Action_Text(args[0], true).c_str());
     ClearInput();
 }
 
@@ -247,10 +248,10 @@ BUILTIN_ROUTINE(F_ShowInfo) {
 
 BUILTIN_ROUTINE(F_ActionShowVideo) {
     if (argc < 3) return;
-    if (Action_Services().showVideo == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.showVideo == nullptr) return Action_NotImplemented();
     const char* file = ZOGetString(args, 0);
     const bool full = ZOGetBool(args, 1), loop = ZOGetBool(args, 2);
-    if (!Action_Services().showVideo(file != nullptr ? file : "", full, loop)) {
+    if (!Builtins_Hooks().actions.showVideo(file != nullptr ? file : "", full, loop)) {
         Error_ReportRuntime("Video file not found (or name too long).", false);
     }
 }
@@ -276,7 +277,7 @@ bool ReplaceChecks(bool exists, const char* file) {
         Error_ReportRuntime("Trying to replace non-existing resource.", false);
         return false;
     }
-    if (file == nullptr || !Action_Services().fileExists(file)) {
+    if (file == nullptr || !Builtins_Hooks().actions.fileExists(file)) {
         Error_ReportRuntime("File does not exist.", false);
         return false;
     }
@@ -285,34 +286,36 @@ bool ReplaceChecks(bool exists, const char* file) {
 
 BUILTIN_ROUTINE(F_ReplaceSprite) {
     if (argc < 3) return;
-    if (Action_Services().fileExists == nullptr || Action_Services().spriteReplace == nullptr)
+    if (Builtins_Hooks().actions.fileExists == nullptr || Builtins_Hooks().actions.spriteReplace == nullptr)
         return Action_NotImplemented();
     const int32_t sprite = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
-    if (ReplaceChecks(Sprite_Exists(sprite), file)) Action_Services().spriteReplace(sprite, file, ZOGetInt32(args, 2));
+    if (ReplaceChecks(Sprite_Exists(sprite), file))
+        Builtins_Hooks().actions.spriteReplace(sprite, file, ZOGetInt32(args, 2));
 }
 
 BUILTIN_ROUTINE(F_ReplaceSound) {
     if (argc < 2) return;
-    if (Action_Services().fileExists == nullptr || Action_Services().soundExists == nullptr ||
-        Action_Services().soundReplace == nullptr) {
+    if (Builtins_Hooks().actions.fileExists == nullptr || Builtins_Hooks().actions.soundExists == nullptr ||
+        Builtins_Hooks().actions.soundReplace == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t sound = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
-    if (ReplaceChecks(Action_Services().soundExists(sound), file)) Action_Services().soundReplace(sound, file);
+    if (ReplaceChecks(Builtins_Hooks().actions.soundExists(sound), file))
+        Builtins_Hooks().actions.soundReplace(sound, file);
 }
 
 BUILTIN_ROUTINE(F_ReplaceBackground) {
     if (argc < 2) return;
-    if (Action_Services().fileExists == nullptr || Action_Services().backgroundExists == nullptr ||
-        Action_Services().backgroundReplace == nullptr) {
+    if (Builtins_Hooks().actions.fileExists == nullptr || Builtins_Hooks().actions.backgroundExists == nullptr ||
+        Builtins_Hooks().actions.backgroundReplace == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t background = ZOGetInt32(args, 0);
     const char* file = ZOGetString(args, 1);
-    if (ReplaceChecks(Action_Services().backgroundExists(background), file))
-        Action_Services().backgroundReplace(background, file);
+    if (ReplaceChecks(Builtins_Hooks().actions.backgroundExists(background), file))
+        Builtins_Hooks().actions.backgroundReplace(background, file);
 }
 
 // ---- conditions ----------------------------------------------------------------------------------
@@ -357,8 +360,8 @@ BUILTIN_ROUTINE(F_IfNumber) {
 BUILTIN_ROUTINE(F_IfQuestion) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
-    if (Action_Services().showQuestion == nullptr) return Action_NotImplemented();
-    SetTruth(result, Action_Services().showQuestion(Action_Text(args[0], true).c_str()));
+    if (Builtins_Hooks().actions.showQuestion == nullptr) return Action_NotImplemented();
+    SetTruth(result, Builtins_Hooks().actions.showQuestion(Action_Text(args[0], true).c_str()));
     ClearInput();
 }
 
@@ -379,15 +382,15 @@ BUILTIN_ROUTINE(F_IfDice) {
 BUILTIN_ROUTINE(F_IfMouse) {
     RValue_SetReal(result, 0.0);
     if (argc < 1) return;
-    if (Action_Services().mouseDown == nullptr || Action_Services().mouseReleased == nullptr ||
-        Action_Services().mouseButton == nullptr) {
+    if (Builtins_Hooks().actions.mouseDown == nullptr || Builtins_Hooks().actions.mouseReleased == nullptr ||
+        Builtins_Hooks().actions.mouseButton == nullptr) {
         return Action_NotImplemented();
     }
     const int32_t button = ZOGetInt32(args, 0);
     if (button >= 1 && button <= 3) {
-        SetTruth(result, Action_Services().mouseDown(button) || Action_Services().mouseReleased(button));
+        SetTruth(result, Builtins_Hooks().actions.mouseDown(button) || Builtins_Hooks().actions.mouseReleased(button));
     } else {
-        SetTruth(result, Action_Services().mouseButton() == 0);
+        SetTruth(result, Builtins_Hooks().actions.mouseButton() == 0);
     }
 }
 
@@ -529,8 +532,8 @@ CInstance* Direct_action_create_object_motion(CInstance* self, int32_t object, f
 }
 
 void Direct_action_sound(int32_t sound, bool loop) {
-    if (Action_Services().soundPlay == nullptr) return Action_NotImplemented();
-    if (Action_Services().soundPlay(sound, loop) == ActionSound::Missing)
+    if (Builtins_Hooks().actions.soundPlay == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.soundPlay(sound, loop) == ActionSound::Missing)
         Error_ReportRuntime("Trying to play non-existing sound.", false);
 }
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-ActionServices g_services{};
-
 // The keypad of action_move, bottom row first: a direction per position, or stop (-1).
 constexpr float kMoveDirections[9] = {225, 270, 315, 180, -1, 0, 135, 90, 45};
 constexpr int32_t MOVE_RANDOM_TRIES = 99;
@@ -190,13 +188,6 @@ BuiltinImplList ActionMotion_Builtins() {
 }
 
 // ---- shared by the action files ----------------------------------------------------------------
-
-void Action_SetServices(const ActionServices& services) {
-    g_services = services;
-}
-const ActionServices& Action_Services() {
-    return g_services;
-}
 
 const char* Action_Name() {
     return g_pCurrentBuiltin != nullptr ? g_pCurrentBuiltin->name : "<unknown action>";

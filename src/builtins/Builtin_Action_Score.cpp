@@ -1,6 +1,7 @@
 // The action library's score, lives, health and caption actions, and its drawing actions.
 #include "builtins/Builtin_Action_Internal.h"
 
+#include "builtins/Builtins_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "resources/Sprite_Main.h"
@@ -59,11 +60,11 @@ HealthColours ColoursAt(int32_t index) {
 
 // The caption's text form (with the '#' rule) followed directly by the value.
 void DrawCaptionAndValue(CInstance* self, const RValue* args, int32_t value) {
-    if (Action_Services().drawText == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawText == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 0)), y = Action_RelativeY(self, ZOGetFloat(args, 1));
     char number[16];
     std::snprintf(number, sizeof number, "%d", static_cast<int>(value));
-    Action_Services().drawText(x, y, (Action_Text(args[2], true) + number).c_str());
+    Builtins_Hooks().actions.drawText(x, y, (Action_Text(args[2], true) + number).c_str());
 }
 
 // ---- score, lives, health --------------------------------------------------------------------------
@@ -83,15 +84,15 @@ BUILTIN_ROUTINE(F_DrawScore) {
 
 // The high-score table in a 200 x 200 box around the room's centre (halves by shifting).
 BUILTIN_ROUTINE(F_ActionHighscoreShow) {
-    if (Action_Services().drawHighscore == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawHighscore == nullptr) return Action_NotImplemented();
     CRunningRoom* room = Room_Current();
     const int32_t w = room != nullptr ? room->width : 0, h = room != nullptr ? room->height : 0;
-    Action_Services().drawHighscore((w >> 1) - 100, (h >> 1) - 100, (w >> 1) + 100, (h >> 1) + 100);
+    Builtins_Hooks().actions.drawHighscore((w >> 1) - 100, (h >> 1) - 100, (w >> 1) + 100, (h >> 1) + 100);
 }
 
 BUILTIN_ROUTINE(F_ActionHighscoreClear) {
-    if (Action_Services().clearHighscore == nullptr) return Action_NotImplemented();
-    Action_Services().clearHighscore();
+    if (Builtins_Hooks().actions.clearHighscore == nullptr) return Action_NotImplemented();
+    Builtins_Hooks().actions.clearHighscore();
 }
 
 // Running out (from above 0 to 0 or below) performs the "no more lives" event on every instance.
@@ -136,12 +137,12 @@ BUILTIN_ROUTINE(F_IfHealth) {
 
 BUILTIN_ROUTINE(F_DrawHealth) {
     if (argc < 6) return;
-    if (Action_Services().drawHealthbar == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawHealthbar == nullptr) return Action_NotImplemented();
     const ActionBox box = Action_ReadBox(self, args);
     const HealthColours back = ColoursAt(ZOGetInt32(args, 4));
     const HealthColours bar = ColoursAt(ZOGetInt32(args, 5));
-    Action_Services().drawHealthbar(box.x1, box.y1, box.x2, box.y2, G().health, back.back, bar.minimum, bar.middle,
-                                    bar.maximum, 0, ZOGetBool(args, 4), true);
+    Builtins_Hooks().actions.drawHealthbar(box.x1, box.y1, box.x2, box.y2, G().health, back.back, bar.minimum,
+                                           bar.middle, bar.maximum, 0, ZOGetBool(args, 4), true);
 }
 
 void SetCaption(RefString*& field, const RValue* args, int index) {
@@ -166,17 +167,17 @@ BUILTIN_ROUTINE(F_SetCaption) {
 template <bool HashNewlines>
 BUILTIN_ROUTINE(F_DrawValue) {
     if (argc < 3) return;
-    if (Action_Services().drawText == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawText == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
-    Action_Services().drawText(x, y, Action_Text(args[0], HashNewlines).c_str());
+    Builtins_Hooks().actions.drawText(x, y, Action_Text(args[0], HashNewlines).c_str());
 }
 
 BUILTIN_ROUTINE(F_DrawTextTransformed) {
     if (argc < 6) return;
-    if (Action_Services().drawTextTransformed == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawTextTransformed == nullptr) return Action_NotImplemented();
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
-    Action_Services().drawTextTransformed(x, y, Action_Text(args[0], true).c_str(), ZOGetFloat(args, 3),
-                                          ZOGetFloat(args, 4), ZOGetFloat(args, 5));
+    Builtins_Hooks().actions.drawTextTransformed(x, y, Action_Text(args[0], true).c_str(), ZOGetFloat(args, 3),
+                                                 ZOGetFloat(args, 4), ZOGetFloat(args, 5));
 }
 
 // A subimage below 0 draws self's current frame.
@@ -195,19 +196,19 @@ BUILTIN_ROUTINE(F_DrawSprite) {
 
 BUILTIN_ROUTINE(F_DrawBackground) {
     if (argc < 4) return;
-    if (Action_Services().drawBackground == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawBackground == nullptr) return Action_NotImplemented();
     const int32_t background = ZOGetInt32(args, 0);
     const float x = Action_RelativeX(self, ZOGetFloat(args, 1)), y = Action_RelativeY(self, ZOGetFloat(args, 2));
-    if (!Action_Services().drawBackground(background, x, y, ZOGetReal(args, 3) > 0.0)) {
+    if (!Builtins_Hooks().actions.drawBackground(background, x, y, ZOGetReal(args, 3) > 0.0)) {
         Error_ReportRuntime("Trying to draw a non-existing background.", false);
     }
 }
 
 BUILTIN_ROUTINE(F_DrawRectangle) {
     if (argc < 5) return;
-    if (Action_Services().drawRectangle == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawRectangle == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    Action_Services().drawRectangle(b.x1, b.y1, b.x2, b.y2, ZOGetReal(args, 4) > 0.0);
+    Builtins_Hooks().actions.drawRectangle(b.x1, b.y1, b.x2, b.y2, ZOGetReal(args, 4) > 0.0);
 }
 
 // Corners top-left, top-right, bottom-right, bottom-left: colour 1 on the left (horizontal) or
@@ -215,56 +216,57 @@ BUILTIN_ROUTINE(F_DrawRectangle) {
 template <bool Horizontal>
 BUILTIN_ROUTINE(F_DrawGradient) {
     if (argc < 6) return;
-    if (Action_Services().drawRectangleColour == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawRectangleColour == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
     const uint32_t c1 = static_cast<uint32_t>(ZOGetInt32(args, 4)), c2 = static_cast<uint32_t>(ZOGetInt32(args, 5));
     if (Horizontal) {
-        Action_Services().drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false);
+        Builtins_Hooks().actions.drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false);
     } else {
-        Action_Services().drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false);
+        Builtins_Hooks().actions.drawRectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false);
     }
 }
 
 BUILTIN_ROUTINE(F_DrawEllipse) {
     if (argc < 5) return;
-    if (Action_Services().drawEllipse == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawEllipse == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    Action_Services().drawEllipse(b.x1, b.y1, b.x2, b.y2, ZOGetBool(args, 4));
+    Builtins_Hooks().actions.drawEllipse(b.x1, b.y1, b.x2, b.y2, ZOGetBool(args, 4));
 }
 
 BUILTIN_ROUTINE(F_DrawEllipseGradient) {
     if (argc < 6) return;
-    if (Action_Services().drawEllipseColour == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawEllipseColour == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    Action_Services().drawEllipseColour(b.x1, b.y1, b.x2, b.y2, static_cast<uint32_t>(ZOGetInt32(args, 4)),
-                                        static_cast<uint32_t>(ZOGetInt32(args, 5)), false);
+    Builtins_Hooks().actions.drawEllipseColour(b.x1, b.y1, b.x2, b.y2, static_cast<uint32_t>(ZOGetInt32(args, 4)),
+                                               static_cast<uint32_t>(ZOGetInt32(args, 5)), false);
 }
 
 BUILTIN_ROUTINE(F_DrawLine) {
     if (argc < 4) return;
-    if (Action_Services().drawLine == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawLine == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    Action_Services().drawLine(b.x1, b.y1, b.x2, b.y2);
+    Builtins_Hooks().actions.drawLine(b.x1, b.y1, b.x2, b.y2);
 }
 
 BUILTIN_ROUTINE(F_DrawArrow) {
     if (argc < 5) return;
-    if (Action_Services().drawArrow == nullptr) return Action_NotImplemented();
+    if (Builtins_Hooks().actions.drawArrow == nullptr) return Action_NotImplemented();
     const ActionBox b = Action_ReadBox(self, args);
-    Action_Services().drawArrow(b.x1, b.y1, b.x2, b.y2, ZOGetFloat(args, 4));
+    Builtins_Hooks().actions.drawArrow(b.x1, b.y1, b.x2, b.y2, ZOGetFloat(args, 4));
 }
 
 BUILTIN_ROUTINE(F_Colour) {
     if (argc < 1) return;
-    if (Action_Services().setDrawColour == nullptr) return Action_NotImplemented();
-    Action_Services().setDrawColour(static_cast<uint32_t>(ZOGetInt32(args, 0)));
+    if (Builtins_Hooks().actions.setDrawColour == nullptr) return Action_NotImplemented();
+    Builtins_Hooks().actions.setDrawColour(static_cast<uint32_t>(ZOGetInt32(args, 0)));
 }
 
 BUILTIN_ROUTINE(F_Font) {
     if (argc < 2) return;
-    if (Action_Services().setFont == nullptr || Action_Services().setHAlign == nullptr) return Action_NotImplemented();
-    Action_Services().setFont(ZOGetInt32(args, 0));
-    Action_Services().setHAlign(ZOGetInt32(args, 1));
+    if (Builtins_Hooks().actions.setFont == nullptr || Builtins_Hooks().actions.setHAlign == nullptr)
+        return Action_NotImplemented();
+    Builtins_Hooks().actions.setFont(ZOGetInt32(args, 0));
+    Builtins_Hooks().actions.setHAlign(ZOGetInt32(args, 1));
 }
 
 const BuiltinImpl kActionScoreBuiltins[] = {

@@ -5,18 +5,18 @@
 
 #include "builtins/Builtin_Action.h"
 #include "builtins/Builtin_Lists.h"
+#include "builtins/Builtins_Hooks.h"
 #include "core/Console_Output.h"
 #include "ds/Buffer_Builtins.h"
 #include "steam/Steam_Binding.h"
 
 namespace {
 
-void (*s_highScoreLoader)() = nullptr;
 BuiltinContext s_context;
 
 // The registration's first step loads the high-score table through the platform's loader.
 void LoadHighScores(const BuiltinContext&) {
-    if (s_highScoreLoader != nullptr) s_highScoreLoader();
+    if (Builtins_Hooks().loadHighScores != nullptr) Builtins_Hooks().loadHighScores();
 }
 
 // A new registration starts with no action particle system, types or emitters.
@@ -123,12 +123,4 @@ bool Camera_InitFunctions() {
 
 const BuiltinContext& Builtin_Context() {
     return s_context;
-}
-
-void Builtin_SetHighScoreLoader(void (*load)()) {
-    s_highScoreLoader = load;
-}
-
-BuiltinHighScoreLoader Builtin_HighScoreLoader() {
-    return s_highScoreLoader;
 }

@@ -53,9 +53,3 @@ const BuiltinContext& Builtin_Context();
 // The camera and view built-ins, registered by the start-up initialisation before the game file
 // is read. False when a registration failed.
 bool Camera_InitFunctions();
-
-// The high-score table is loaded as the first step of the registration; the platform layer
-// installs the loader (none: nothing is loaded).
-void Builtin_SetHighScoreLoader(void (*load)());
-using BuiltinHighScoreLoader = void (*)();
-BuiltinHighScoreLoader Builtin_HighScoreLoader();

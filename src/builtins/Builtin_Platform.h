@@ -39,8 +39,6 @@ struct PlatformProgramServices {
     void (*setReleaseMode)(bool checked);
     const char* (*launchArguments)();
 };
-void Platform_SetProgramServices(const PlatformProgramServices& services);
-const PlatformProgramServices& Platform_ProgramServices();
 
 // The result map of a finished cloud request: {"id", "errorString", "resultString", "status",
 // "description"}; a negative status puts the text under "errorString", status 0 the first text

@@ -3,6 +3,7 @@
 // names that only check and log.
 #include "builtins/Builtin_Platform.h"
 
+#include "builtins/Builtins_Hooks.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace {
-
-PlatformProgramServices s_program{};
 
 // ---- digests ------------------------------------------------------------------------------
 
@@ -152,17 +151,19 @@ BUILTIN_ROUTINE(F_ApplicationGetPosition) {
 // ---- the program --------------------------------------------------------------------------
 
 BUILTIN_ROUTINE(F_ReleaseMode) {
-    if (argc < 1 || s_program.setReleaseMode == nullptr) return;
-    s_program.setReleaseMode(ZOGetReal(args, 0) < 0.5);
+    if (argc < 1 || Builtins_Hooks().program.setReleaseMode == nullptr) return;
+    Builtins_Hooks().program.setReleaseMode(ZOGetReal(args, 0) < 0.5);
 }
 
 BUILTIN_ROUTINE(F_PlayerLaunchArgs) {
-    const char* text = s_program.launchArguments != nullptr ? s_program.launchArguments() : nullptr;
+    const char* text =
+        Builtins_Hooks().program.launchArguments != nullptr ? Builtins_Hooks().program.launchArguments() : nullptr;
     RValue_SetString(result, text != nullptr ? text : "");
 }
 
 BUILTIN_ROUTINE(F_PlayerRestarted) {
-    RValue_SetReal(result, s_program.isRestarted != nullptr && s_program.isRestarted() ? 1 : 0);
+    RValue_SetReal(result,
+                   Builtins_Hooks().program.isRestarted != nullptr && Builtins_Hooks().program.isRestarted() ? 1 : 0);
 }
 
 // zow_player_run(game file, save folder, two more that are not read): the game is taken from the
@@ -177,7 +178,8 @@ BUILTIN_ROUTINE(F_PlayerRun) {
     const bool mapped = fromGameFolder ? LoadSave_MapBundle(game, &gamePath) : LoadSave_MapSave(game, &gamePath);
     // A name the save area refuses names no game to switch to.
     if (!mapped || !LoadSave_MapSave(folder, &folderPath)) return;
-    if (s_program.requestGameSwitch != nullptr) s_program.requestGameSwitch(gamePath.c_str(), folderPath.c_str());
+    if (Builtins_Hooks().program.requestGameSwitch != nullptr)
+        Builtins_Hooks().program.requestGameSwitch(gamePath.c_str(), folderPath.c_str());
 }
 
 // ---- analytics and phone tiles -------------------------------------------------------------
@@ -282,14 +284,6 @@ const BuiltinImpl kPlatformAppBuiltins[] = {
 };
 
 } // namespace
-
-void Platform_SetProgramServices(const PlatformProgramServices& services) {
-    s_program = services;
-}
-
-const PlatformProgramServices& Platform_ProgramServices() {
-    return s_program;
-}
 
 BuiltinImplList PlatformApp_Builtins() {
     return MakeBuiltinImplList(kPlatformAppBuiltins);

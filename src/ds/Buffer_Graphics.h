@@ -1,6 +1,7 @@
 // What buffers use of the graphics layer: surfaces (their size and 32-bit pixels) and the
-// script vertex buffers (their bytes, vertex count, frozen flag and format). The graphics
-// layer installs its access at start-up; until then no surface and no vertex buffer exists.
+// script vertex buffers (their bytes, vertex count, frozen flag and format), reached through
+// ds's hooks (Ds_Hooks().surfaces, .vertices); without them no surface and no vertex buffer
+// exists.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +29,6 @@ struct BufferVertexAccess {
     // The vertex size in bytes of the format, or -1 when no such format exists.
     int (*VertexSize)(int formatId);
 };
-
-// Null restores "nothing exists". The tables must outlive their use.
-void Buffer_InstallSurfaceAccess(const BufferSurfaceAccess* access);
-// The installed access (null: none).
-const BufferSurfaceAccess* Buffer_SurfaceAccess();
-void Buffer_InstallVertexAccess(const BufferVertexAccess* access);
 
 bool Buffer_SurfaceExists(int surface);
 // False when the vertex buffer does not exist.

@@ -4,6 +4,7 @@
 #include "ds/Buffer_Async.h"
 #include "ds/DS_List.h"
 #include "ds/DS_Map.h"
+#include "ds/Ds_Hooks.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-JsonObjectConverter g_ObjectConverter = nullptr;
 
 // The containers and arrays being converted right now, outermost first. Conversions run under
 // DsMutex, so one thread at a time uses it.
@@ -140,10 +139,6 @@ json_object* ListToJson(const CDS_List& list, int32_t id, int depth) {
 
 } // namespace
 
-void JSON_SetObjectConverter(JsonObjectConverter converter) {
-    g_ObjectConverter = converter;
-}
-
 // ---- values to JSON ------------------------------------------------------------------------
 
 json_object* JSON_NewDouble(double value) {
@@ -195,14 +190,16 @@ bool JSON_FromValue(const RValue& value, json_object** out, int depth) {
     }
     case VALUE_UNDEFINED:
         return true; // JSON null
-    case VALUE_OBJECT:
-        if (g_ObjectConverter == nullptr || depth + 1 >= kJsonMaxDepth) return false;
-        if (!g_ObjectConverter(value, out, depth)) {
+    case VALUE_OBJECT: {
+        const auto converter = Ds_Hooks().jsonObjectConverter;
+        if (converter == nullptr || depth + 1 >= kJsonMaxDepth) return false;
+        if (!converter(value, out, depth)) {
             json_object_put(*out);
             *out = nullptr;
             return false;
         }
         return true;
+    }
     case VALUE_INT32:
         *out = json_object_new_int(value.i32);
         return true;

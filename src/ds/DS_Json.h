@@ -56,11 +56,6 @@ json_object* JSON_FromArray(const RValue& array, int depth = 0);
 // writes them.
 json_object* JSON_NewDouble(double value);
 
-// The JSON form of values of the script-object kind (6), installed by the script-object
-// library; without one such values have no JSON form.
-using JsonObjectConverter = bool (*)(const RValue& value, json_object** out, int depth);
-void JSON_SetObjectConverter(JsonObjectConverter converter);
-
 // The JSON text of the map with that id, or false (text untouched) when the id names no map.
 bool JSON_MapToText(int32_t id, std::string* text);
 

@@ -1,6 +1,6 @@
 // The save-area and game-folder file rules, as the byte stream and buffers need them.
-// The platform layer installs its implementation at start-up; until then (and in tests that
-// install nothing) every file is missing and every write fails.
+// The platform layer's implementation is ds's hook (Ds_Hooks().files); without it (and in tests
+// that install nothing) every file is missing and every write fails.
 #pragma once
 
 struct DsFileAccess {
@@ -16,9 +16,6 @@ struct DsFileAccess {
     bool (*WriteSaveFile)(const char* name, const void* bytes, int length);
 };
 
-// Null restores the "no files" behaviour. The table must outlive its use.
-void DsFiles_Install(const DsFileAccess* access);
-
 // Reads a file the way every loader here does: from the save area when it exists there,
 // otherwise from the game folder. Null when neither gives bytes; *size is then 0.
 void* DsFiles_ReadSaveOrBundle(const char* name, int* size);
@@ -33,8 +30,6 @@ bool DsFiles_WriteSave(const char* name, const void* bytes, int length);
 bool DsFiles_BundleFileExists(const char* name);
 
 // Paths the player picked (a save dialog's folder) are accepted for saving even outside the
-// save area: every path that begins with an accepted prefix. The file layer installs the
-// routine that keeps them; without it the prefix is dropped.
-using DsAcceptSavePrefix = void (*)(const char* prefix);
-void DsFiles_InstallSavePrefixHook(DsAcceptSavePrefix accept);
+// save area: every path that begins with an accepted prefix. The file layer's routine that
+// keeps them is ds's hook (Ds_Hooks().acceptSavePrefix); without it the prefix is dropped.
 void DsFiles_AcceptSavePrefix(const char* prefix);

@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "core/vm/VM_Opcodes.h"
+#include "gamefile/Gamefile_Hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -136,20 +137,19 @@ bool Texture_LoadPages(const ChunkInput& input, std::string* error) {
         }
         // A decoder may read at most the chunk's length, and never past the image.
         page.limit = static_cast<uint32_t>(std::min<uint64_t>(chunk.length, data.size - page.data));
-        if (g_CreateTexturePage == nullptr) {
+        const auto createTexturePage = Gamefile_Hooks().createTexturePage;
+        if (createTexturePage == nullptr) {
             page.texture = static_cast<int32_t>(i);
             continue;
         }
         const auto [shared, first] = textureOfData.try_emplace(page.data, -1);
-        if (first) shared->second = g_CreateTexturePage(data.image + page.data, page.limit, page);
+        if (first) shared->second = createTexturePage(data.image + page.data, page.limit, page);
         page.texture = shared->second;
     }
     data.has_pages = true;
     if (!data.page_entries.empty()) Texture_RewritePageEntries(data);
     return true;
 }
-
-int32_t (*g_CreateTexturePage)(const uint8_t* png, uint32_t limit, const TexturePageRecord& page) = nullptr;
 
 void Texture_RewritePageEntries(GameData& data) {
     GameImage image = data.Image();

@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-// Creates the texture of one TXTR page from its PNG bytes; returns its texture id. Installed by
-// the graphics layer; without it each page's texture id is its page index.
-extern int32_t (*g_CreateTexturePage)(const uint8_t* png, uint32_t limit, const TexturePageRecord& page);
-
 // Checks the container: "FORM" magic (either byte order) and a length field equal to the size
 // less 8. False with a message in `error` otherwise.
 bool Game_CheckContainer(const uint8_t* image, size_t size, std::string* error);
@@ -37,7 +33,7 @@ bool FUNC_Load(const ChunkInput& input, std::string* error);
 bool STRG_Load(const ChunkInput& input, std::string* error);
 bool CODE_Load(const ChunkInput& input, std::string* error);
 bool TPAG_Load(const ChunkInput& input, std::string* error);
-// Reads the TXTR page records; each page's texture comes from g_CreateTexturePage.
+// Reads the TXTR page records; each page's texture comes from the hooks' createTexturePage.
 bool Texture_LoadPages(const ChunkInput& input, std::string* error);
 
 // Occurrence chains: the uses of one variable or function in the bytecode. Each use at image

@@ -1,6 +1,7 @@
 #include "gfx/GR_Display.h"
 
 #include "core/Console_Output.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/Device_Factory.h"
 
@@ -14,7 +15,6 @@
 #include <thread>
 
 SDisplayState g_Display;
-SDisplayHooks g_DisplayHooks;
 
 namespace {
 
@@ -174,7 +174,7 @@ bool GR_D3D_Reset() {
         g_Display.savedWidth = g_Display.savedHeight = -1;
         returning = true;
     }
-    if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
+    if (Gfx_Hooks().display.popAllTargets) Gfx_Hooks().display.popAllTargets();
     if (!g_Display.device) return false;
     if (g_Display.multisample != 0 && !(g_Display.multisampleMask & (1u << g_Display.multisample)))
         g_Display.multisample = 0;
@@ -237,8 +237,8 @@ bool GR_D3D_Reset() {
             g_Display.backBufferWidth = width;
             g_Display.backBufferHeight = height;
         }
-        if (g_DisplayHooks.setScreenSize)
-            g_DisplayHooks.setScreenSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
+        if (Gfx_Hooks().display.setScreenSize)
+            Gfx_Hooks().display.setScreenSize(g_Display.backBufferWidth, g_Display.backBufferHeight);
     }
     if (!g_Display.fullScreen) {
         if (pending) {
@@ -249,7 +249,7 @@ bool GR_D3D_Reset() {
         g_Display.clientHeight = g_Display.backBufferHeight = height;
         if (!g_Display.userResized && g_Display.window) {
             SDL_SetWindowPosition(g_Display.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-            if (g_DisplayHooks.setScreenSize) g_DisplayHooks.setScreenSize(width, height);
+            if (Gfx_Hooks().display.setScreenSize) Gfx_Hooks().display.setScreenSize(width, height);
         }
     } else if (pending) {
         g_Display.gameWidth = g_Display.requestWidth;
@@ -258,13 +258,13 @@ bool GR_D3D_Reset() {
     g_Display.userResized = false;
     g_Display.device->Clear(gfx::kClearTarget | gfx::kClearDepth | gfx::kClearStencil, 0xFF000000u, 1.0f, 0);
     g_Display.requestWidth = g_Display.requestHeight = -1;
-    if (g_DisplayHooks.resetDeviceState) g_DisplayHooks.resetDeviceState();
+    if (Gfx_Hooks().display.resetDeviceState) Gfx_Hooks().display.resetDeviceState();
     return true;
 }
 
 bool GR_Display_Reset() {
-    if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
-    if (g_DisplayHooks.loseSurfaces) g_DisplayHooks.loseSurfaces();
+    if (Gfx_Hooks().display.popAllTargets) Gfx_Hooks().display.popAllTargets();
+    if (Gfx_Hooks().display.loseSurfaces) Gfx_Hooks().display.loseSurfaces();
     return GR_D3D_Reset();
 }
 
@@ -292,7 +292,8 @@ void Display_ApplyWindowSize() {
     if (g_Display.fullScreen || g_Display.requestWidth == -1 || !g_Display.window) return;
     if (g_Display.requestWidth <= 0 || g_Display.requestHeight <= 0) return;
     SDL_SetWindowSize(g_Display.window, g_Display.requestWidth, g_Display.requestHeight);
-    if (g_DisplayHooks.setScreenSize) g_DisplayHooks.setScreenSize(g_Display.requestWidth, g_Display.requestHeight);
+    if (Gfx_Hooks().display.setScreenSize)
+        Gfx_Hooks().display.setScreenSize(g_Display.requestWidth, g_Display.requestHeight);
 }
 
 void Display_LeaveFullscreen() {
@@ -306,7 +307,7 @@ void Display_LeaveFullscreen() {
 }
 
 void GR_D3D_Release() {
-    if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
+    if (Gfx_Hooks().display.popAllTargets) Gfx_Hooks().display.popAllTargets();
     delete g_Display.device;
     g_Display.device = nullptr;
     g_Display.adapters.clear();
@@ -318,24 +319,24 @@ bool GR_BeginScene() {
     if (!g_Display.device || g_Display.sceneOpen) return false;
     if (g_Display.device->TestCooperativeLevel() != gfx::DeviceStatus::Ok) GR_Display_Reset();
     if (!g_Display.device->BeginScene()) return false;
-    if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
+    if (Gfx_Hooks().display.popAllTargets) Gfx_Hooks().display.popAllTargets();
     if (g_Display.window) Display_ReadClientSize();
     g_Display.sceneOpen = true;
-    if (g_DisplayHooks.overlayBeginFrame) g_DisplayHooks.overlayBeginFrame();
+    if (Gfx_Hooks().display.overlayBeginFrame) Gfx_Hooks().display.overlayBeginFrame();
     return true;
 }
 
 bool GR_EndScene() {
     if (!g_Display.device || !g_Display.sceneOpen) return false;
-    if (g_DisplayHooks.flushBatch) g_DisplayHooks.flushBatch();
+    if (Gfx_Hooks().display.flushBatch) Gfx_Hooks().display.flushBatch();
     g_Display.sceneOpen = false;
-    if (g_DisplayHooks.sceneEndTargets) g_DisplayHooks.sceneEndTargets();
+    if (Gfx_Hooks().display.sceneEndTargets) Gfx_Hooks().display.sceneEndTargets();
     // The overlay goes on the back buffer, over everything the frame drew.
-    if (g_DisplayHooks.overlayDraw) g_DisplayHooks.overlayDraw();
-    if (g_DisplayHooks.flushBatch) g_DisplayHooks.flushBatch();
-    if (g_DisplayHooks.batchEndFrame) g_DisplayHooks.batchEndFrame();
+    if (Gfx_Hooks().display.overlayDraw) Gfx_Hooks().display.overlayDraw();
+    if (Gfx_Hooks().display.flushBatch) Gfx_Hooks().display.flushBatch();
+    if (Gfx_Hooks().display.batchEndFrame) Gfx_Hooks().display.batchEndFrame();
     bool ended = g_Display.device->EndScene();
-    if (g_DisplayHooks.popAllTargets) g_DisplayHooks.popAllTargets();
+    if (Gfx_Hooks().display.popAllTargets) Gfx_Hooks().display.popAllTargets();
     return ended;
 }
 

@@ -136,4 +136,3 @@ struct SDisplayHooks {
     // present (scripted screenshots).
     void (*sceneEnded)() = nullptr;
 };
-extern SDisplayHooks g_DisplayHooks;

@@ -15,6 +15,7 @@
 #include "gfx/GR_Transform.h"
 #include "gfx/GR_VertexBuffer.h"
 #include "gfx/GR_VertexFormat.h"
+#include "gfx/Gfx_Hooks.h"
 
 #include <algorithm>
 
@@ -31,13 +32,15 @@ STexture* g_White = nullptr;
 int32_t g_FrameNumber = 0;
 
 void InstallHooks() {
-    g_DisplayHooks.flushBatch = GR_Batch_Flush;
-    g_DisplayHooks.batchEndFrame = GR_Batch_EndFrame;
-    g_DisplayHooks.popAllTargets = GR_Target_PopAll;
-    g_DisplayHooks.sceneEndTargets = GR_Target_SceneEnd;
-    g_DisplayHooks.resetDeviceState = GR_ResetDeviceState;
-    g_DisplayHooks.setScreenSize = GR_SetScreenSize;
-    g_DisplayHooks.loseSurfaces = GR_Surface_LoseAll;
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.display.flushBatch = GR_Batch_Flush;
+    gfx.display.batchEndFrame = GR_Batch_EndFrame;
+    gfx.display.popAllTargets = GR_Target_PopAll;
+    gfx.display.sceneEndTargets = GR_Target_SceneEnd;
+    gfx.display.resetDeviceState = GR_ResetDeviceState;
+    gfx.display.setScreenSize = GR_SetScreenSize;
+    gfx.display.loseSurfaces = GR_Surface_LoseAll;
+    Gfx_SetHooks(gfx);
 }
 } // namespace
 
@@ -99,7 +102,7 @@ bool GR_EndFrame(bool present) {
     if (!g_Display.device) return false;
     ProfilerMarkerScope marker(PROFILER_CATEGORY_RUNNER, kProfileEndFrame);
     GR_EndScene();
-    if (g_DisplayHooks.sceneEnded) g_DisplayHooks.sceneEnded();
+    if (Gfx_Hooks().display.sceneEnded) Gfx_Hooks().display.sceneEnded();
     const int64_t waitStart = Timing_Time();
     GR_WaitForVBlank();
     if (present) GR_Present();

@@ -5,12 +5,12 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/Gfx_Hooks.h"
 
 #include <cmath>
 #include <numbers>
 
 SScreenState g_Screen;
-SScreenHooks g_ScreenHooks;
 
 namespace {
 
@@ -87,12 +87,12 @@ bool PortPoint(const SViewPortEntry& entry, int32_t x, int32_t y, float* px, flo
 }
 
 bool Eligible(int32_t index) {
-    return index < kRoomViews && Entry(index) && g_ScreenHooks.viewDrawsToScreen &&
-           g_ScreenHooks.viewDrawsToScreen(index);
+    return index < kRoomViews && Entry(index) && Gfx_Hooks().screen.viewDrawsToScreen &&
+           Gfx_Hooks().screen.viewDrawsToScreen(index);
 }
 
 bool CurrentRoom(int32_t* width, int32_t* height) {
-    return g_ScreenHooks.currentRoom && g_ScreenHooks.currentRoom(width, height);
+    return Gfx_Hooks().screen.currentRoom && Gfx_Hooks().screen.currentRoom(width, height);
 }
 
 // True when the window point lies in the entry: in version-2 mode inside its port (in
@@ -156,7 +156,8 @@ void GR_WindowToRoom(int32_t view, int32_t windowX, int32_t windowY, int32_t* ro
     if (!PortPoint(*e, windowX, windowY, &px, &py)) return;
     if (g_GRTransform.version2) {
         gfx::DeviceMatrix inverse;
-        if (!g_ScreenHooks.cameraViewProjection || !g_ScreenHooks.cameraViewProjection(e->camera, true, &inverse))
+        if (!Gfx_Hooks().screen.cameraViewProjection ||
+            !Gfx_Hooks().screen.cameraViewProjection(e->camera, true, &inverse))
             return;
         float out[4];
         Transform(inverse, px / e->portWidth * 2.0f - 1.0f, py / e->portHeight * 2.0f - 1.0f, out);
@@ -184,7 +185,8 @@ void GR_RoomToWindow(int32_t view, float roomX, float roomY, int32_t* windowX, i
     if (!e || e->viewWidth == 0.0f || e->viewHeight == 0.0f) return;
     if (g_GRTransform.version2) {
         gfx::DeviceMatrix matrix;
-        if (!g_ScreenHooks.cameraViewProjection || !g_ScreenHooks.cameraViewProjection(e->camera, false, &matrix))
+        if (!Gfx_Hooks().screen.cameraViewProjection ||
+            !Gfx_Hooks().screen.cameraViewProjection(e->camera, false, &matrix))
             return;
         float out[4];
         Transform(matrix, roomX, roomY, out);
@@ -258,7 +260,7 @@ void GR_WindowToRoomViews(int32_t windowX, int32_t windowY, int32_t* roomX, int3
 namespace {
 void MousePosition(int32_t device, int32_t* x, int32_t* y) {
     *x = *y = 0;
-    if (g_ScreenHooks.mousePosition) g_ScreenHooks.mousePosition(device, x, y);
+    if (Gfx_Hooks().screen.mousePosition) Gfx_Hooks().screen.mousePosition(device, x, y);
 }
 } // namespace
 

@@ -48,7 +48,6 @@ struct SScreenHooks {
     // Window position of a mouse device 0..9.
     void (*mousePosition)(int32_t device, int32_t* x, int32_t* y) = nullptr;
 };
-extern SScreenHooks g_ScreenHooks;
 
 // --- view mapping ------------------------------------------------------------------------------------
 // Start-up: application surface asked for and on, no entry in use.
@@ -87,9 +86,6 @@ bool GR_WriteTexture(const uint8_t* pixels, STexture* texture, int32_t x, int32_
 bool GR_CopyTexture(STexture* destination, int32_t x, int32_t y, STexture* source, int32_t sourceX, int32_t sourceY,
                     int32_t width, int32_t height);
 
-// Maps a file name of game code to the path it is written to (the save area); false refuses it.
-using GR_SavePathMapper = bool (*)(const char* name, std::string* path);
-void GR_SetSavePathMapper(GR_SavePathMapper mapper);
 // Writes width x height pixels given as bytes red, green, blue, alpha as an 8-bit RGBA PNG file;
 // missing folders are made. False (with a log line naming the stage) when it cannot be written.
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height);

@@ -5,14 +5,17 @@
 #include "core/Function_Args.h"
 #include "core/Function_Table.h"
 #include "gfx/Colour_Pixels.h"
+#include "gfx/Gfx_Hooks.h"
 
 namespace {
 
-ScreenSaveBackEnd g_backEnd;
+const ScreenSaveBackEnd& BackEnd() {
+    return Gfx_Hooks().screenSave;
+}
 
 bool Ready() {
-    return g_backEnd.targetSize != nullptr && g_backEnd.readPixels != nullptr && g_backEnd.freePixels != nullptr &&
-           g_backEnd.writePng != nullptr;
+    return BackEnd().targetSize != nullptr && BackEnd().readPixels != nullptr && BackEnd().freePixels != nullptr &&
+           BackEnd().writePng != nullptr;
 }
 
 // Reads a rectangle of the target and writes it, red and blue swapped into file order; with
@@ -21,14 +24,14 @@ void SaveRectangle(const char* name, int32_t x, int32_t y, int32_t width, int32_
     if (!Ready()) return;
     // The rectangle goes in as the size asked for and comes back cut to the target.
     int32_t limit_width = 0, limit_height = 0;
-    g_backEnd.targetSize(&limit_width, &limit_height);
+    BackEnd().targetSize(&limit_width, &limit_height);
     int32_t read_width = width, read_height = height;
-    uint8_t* pixels = g_backEnd.readPixels(limit_width, limit_height, x, y, &read_width, &read_height);
+    uint8_t* pixels = BackEnd().readPixels(limit_width, limit_height, x, y, &read_width, &read_height);
     if (pixels == nullptr) return;
     Pixels_SwapRedBlue(pixels, read_width, read_height);
     if (opaque) Pixels_SetOpaque(pixels, read_width, read_height);
-    g_backEnd.writePng(name, pixels, read_width, read_height);
-    g_backEnd.freePixels(pixels);
+    BackEnd().writePng(name, pixels, read_width, read_height);
+    BackEnd().freePixels(pixels);
 }
 
 BUILTIN_ROUTINE(F_ScreenSave) {
@@ -45,7 +48,7 @@ BUILTIN_ROUTINE(F_ScreenSavePart) {
     int64_t x = ZOGetInt32(args, 1), y = ZOGetInt32(args, 2), w = ZOGetInt32(args, 3), h = ZOGetInt32(args, 4);
     if (name == nullptr) return;
     int32_t width = 0, height = 0;
-    g_backEnd.targetSize(&width, &height);
+    BackEnd().targetSize(&width, &height);
     if (x < 0) {
         w += x;
         x = 0;
@@ -68,10 +71,6 @@ const BuiltinImpl kScreenBuiltins[] = {
 
 } // namespace
 
-void ScreenSave_SetBackEnd(const ScreenSaveBackEnd& backEnd) {
-    g_backEnd = backEnd;
-}
-
 void Command_ScreenSave(const char* name) {
     if (name == nullptr || name[0] == '\0') {
         Error_ReportRuntime("Trying to save screen to empty image file name.", false);
@@ -79,14 +78,14 @@ void Command_ScreenSave(const char* name) {
     }
     if (!Ready()) return;
     int32_t width = 0, height = 0;
-    g_backEnd.targetSize(&width, &height);
+    BackEnd().targetSize(&width, &height);
     SaveRectangle(name, 0, 0, width, height, false);
 }
 
 void ScreenSave_AsShown(const char* name) {
     if (name == nullptr || !Ready()) return;
     int32_t width = 0, height = 0;
-    g_backEnd.targetSize(&width, &height);
+    BackEnd().targetSize(&width, &height);
     SaveRectangle(name, 0, 0, width, height, true);
 }
 

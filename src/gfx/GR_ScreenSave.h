@@ -2,8 +2,8 @@
 // screen_save_part of the Graphic family.
 //
 // The pixels come from the graphics back end's read-back of the current render target and go
-// to its PNG writer, both reached through an installable back end (the graphics layer installs
-// them at start-up). Without a back end nothing can be read, and nothing is written.
+// to its PNG writer, both reached through a back end in gfx's hooks (screenSave, which app fills
+// at start-up). Without a back end nothing can be read, and nothing is written.
 #pragma once
 
 #include "core/Function_Table.h"
@@ -22,7 +22,6 @@ struct ScreenSaveBackEnd {
     // save area); false when it cannot be written.
     bool (*writePng)(const char* name, const uint8_t* pixels, int32_t width, int32_t height) = nullptr;
 };
-void ScreenSave_SetBackEnd(const ScreenSaveBackEnd& backEnd);
 
 // The whole back buffer to a PNG file. A null or empty name is the non-fatal report "Trying to
 // save screen to empty image file name."; a failed read-back writes and reports nothing.

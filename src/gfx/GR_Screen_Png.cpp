@@ -4,6 +4,7 @@
 #include "gfx/GR_Screen.h"
 
 #include "core/Console_Output.h"
+#include "gfx/Gfx_Hooks.h"
 
 #include <png.h>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-GR_SavePathMapper g_SavePathMapper = nullptr;
 
 void Log(const char* text) {
     if (g_DebugConsole) g_DebugConsole->Output("%s", text);
@@ -75,10 +74,6 @@ bool Encode(const uint8_t* rgba, int32_t width, int32_t height, std::string* out
 
 } // namespace
 
-void GR_SetSavePathMapper(GR_SavePathMapper mapper) {
-    g_SavePathMapper = mapper;
-}
-
 bool GR_EncodePNG(const uint8_t* rgba, int32_t width, int32_t height, std::string* out) {
     if (!rgba || !out || width <= 0 || height <= 0) return false;
     std::vector<png_bytep> rows(static_cast<size_t>(height));
@@ -89,7 +84,8 @@ bool GR_EncodePNG(const uint8_t* rgba, int32_t width, int32_t height, std::strin
 bool write_png_file(const char* name, const uint8_t* pixels, int32_t width, int32_t height) {
     if (!name || !pixels || width <= 0 || height <= 0) return false;
     std::string path = name;
-    if (g_SavePathMapper && !g_SavePathMapper(name, &path)) return false;
+    const auto mapper = Gfx_Hooks().savePathMapper;
+    if (mapper != nullptr && !mapper(name, &path)) return false;
     std::error_code error;
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (!folder.empty()) std::filesystem::create_directories(folder, error);

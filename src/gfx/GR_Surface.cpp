@@ -12,13 +12,13 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/Gfx_Hooks.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 
 SApplicationSurface g_ApplicationSurface;
-SSurfaceHooks g_SurfaceHooks;
 
 namespace {
 
@@ -43,8 +43,8 @@ int32_t g_StackDepth = 0;
 
 // The view over a rectangle: through the active camera in version-2 mode, else the projection.
 void ApplyView(float x, float y, float width, float height, float angle) {
-    if (g_GRTransform.version2 && g_SurfaceHooks.setCameraArea &&
-        g_SurfaceHooks.setCameraArea(x, y, width, height, angle))
+    if (g_GRTransform.version2 && Gfx_Hooks().surface.setCameraArea &&
+        Gfx_Hooks().surface.setCameraArea(x, y, width, height, angle))
         return;
     GR_SetViewProjection(x, y, width, height, angle);
 }
@@ -206,8 +206,8 @@ bool GR_Surface_ResetTarget() {
     const SurfaceFrame& frame = g_Stack[--g_StackDepth];
     std::copy(frame.targetIds, frame.targetIds + kTargetSlots, g_TargetIds);
     g_GRTransform.perspective = frame.perspective;
-    if (g_SurfaceHooks.inGuiPass && g_SurfaceHooks.inGuiPass() && g_SurfaceHooks.guiBeginDraw) {
-        g_SurfaceHooks.guiBeginDraw();
+    if (Gfx_Hooks().surface.inGuiPass && Gfx_Hooks().surface.inGuiPass() && Gfx_Hooks().surface.guiBeginDraw) {
+        Gfx_Hooks().surface.guiBeginDraw();
     } else {
         GR_SetViewport(frame.viewport.x, frame.viewport.y, frame.viewport.width, frame.viewport.height);
         ApplyView(frame.viewX, frame.viewY, frame.viewWidth, frame.viewHeight, frame.viewAngle);

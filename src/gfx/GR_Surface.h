@@ -37,7 +37,6 @@ struct SSurfaceHooks {
     bool (*inGuiPass)() = nullptr;
     void (*guiBeginDraw)() = nullptr;
 };
-extern SSurfaceHooks g_SurfaceHooks;
 
 // id < 0: a new surface with the next free id; id >= 0: the existing record of that id, made
 // again (-1 when there is none). Returns the id.

@@ -4,6 +4,7 @@
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Image_Table.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 
 namespace {
 
-STextFontHooks g_Hooks;
 int32_t g_Font = -1;
 int32_t g_HAlign = 0, g_VAlign = 0;
 GR_TextFont* g_DefaultFont = nullptr;
@@ -100,17 +100,13 @@ void PlaceTransformedLines(float x, float y, const char* text, int32_t separatio
 } // namespace
 
 GR_TextFont* Text_LineFont() {
-    if (g_Font >= 0 && g_Hooks.fontData)
-        if (GR_TextFont* font = g_Hooks.fontData(g_Font)) return font;
+    if (g_Font >= 0 && Gfx_Hooks().textFonts.fontData)
+        if (GR_TextFont* font = Gfx_Hooks().textFonts.fontData(g_Font)) return font;
     return Text_CreateDefaultFont();
 }
 
-void Text_SetFontHooks(const STextFontHooks& hooks) {
-    g_Hooks = hooks;
-}
-
 void Text_SetFont(int32_t font) {
-    if (font >= 0 && g_Hooks.fontData && g_Hooks.fontData(font)) {
+    if (font >= 0 && Gfx_Hooks().textFonts.fontData && Gfx_Hooks().textFonts.fontData(font)) {
         g_Font = font;
         return;
     }
@@ -139,11 +135,11 @@ int32_t Text_GetVAlign() {
 }
 
 GR_TextFont* Text_CreateDefaultFont() {
-    if (g_DefaultFont || !g_Hooks.createDefault) return g_DefaultFont;
+    if (g_DefaultFont || !Gfx_Hooks().textFonts.createDefault) return g_DefaultFont;
     const int32_t texture = DebugFontTexture();
     if (texture < 0) return nullptr;
-    g_DefaultFont = g_Hooks.createDefault(GR_BuiltinImages_DebugFontGlyphs, GR_DEBUG_FONT_FIRST_CHAR,
-                                          GR_DEBUG_FONT_LAST_CHAR, texture);
+    g_DefaultFont = Gfx_Hooks().textFonts.createDefault(GR_BuiltinImages_DebugFontGlyphs, GR_DEBUG_FONT_FIRST_CHAR,
+                                                        GR_DEBUG_FONT_LAST_CHAR, texture);
     return g_DefaultFont;
 }
 

@@ -41,7 +41,6 @@ struct STextFontHooks {
     GR_TextFont* (*fontData)(int32_t index) = nullptr;
     GR_TextFont* (*createDefault)(const uint8_t (*glyphs)[4], int32_t first, int32_t last, int32_t texture) = nullptr;
 };
-void Text_SetFontHooks(const STextFontHooks& hooks);
 
 // The lines of one text: each a zero-terminated run of UTF-16 code units.
 struct TStringList {

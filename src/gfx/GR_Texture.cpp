@@ -9,13 +9,13 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Target.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/device/Pixel_Block.h"
 
 #include <algorithm>
 #include <cstring>
 
 STextureOptions g_TextureOptions;
-STexturePixelsAhead g_TexturePixelsAhead;
 
 namespace {
 
@@ -90,8 +90,8 @@ gfx::DeviceTexture* CreatePngTexture(gfx::GfxDevice* device, const uint8_t* data
     const size_t pitch = size_t(info.width) * 4u;
     gfx::PixelBlock pixels;
     const uint8_t* bits = nullptr;
-    const bool ahead =
-        g_TexturePixelsAhead.find != nullptr && g_TexturePixelsAhead.find(data, size, info.width, info.height, &bits);
+    const bool ahead = Gfx_Hooks().texturePixelsAhead.find != nullptr &&
+                       Gfx_Hooks().texturePixelsAhead.find(data, size, info.width, info.height, &bits);
     if (!ahead) {
         uint8_t* block = pixels.Allocate(pitch * size_t(info.height));
         if (!block || !GR_PNG_ReadInto(data, size, info.width, info.height, block, pitch)) return nullptr;
@@ -104,7 +104,7 @@ gfx::DeviceTexture* CreatePngTexture(gfx::GfxDevice* device, const uint8_t* data
         texture->Release();
         texture = nullptr;
     }
-    if (ahead && g_TexturePixelsAhead.release != nullptr) g_TexturePixelsAhead.release(bits);
+    if (ahead && Gfx_Hooks().texturePixelsAhead.release != nullptr) Gfx_Hooks().texturePixelsAhead.release(bits);
     return texture;
 }
 

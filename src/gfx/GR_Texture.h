@@ -75,7 +75,6 @@ struct STexturePixelsAhead {
     bool (*find)(const uint8_t* data, size_t size, int32_t width, int32_t height, const uint8_t** bits) = nullptr;
     void (*release)(const uint8_t* bits) = nullptr;
 };
-extern STexturePixelsAhead g_TexturePixelsAhead;
 
 STexture* GR_Tex_ListHead();
 int32_t GR_Tex_MaxSize();

@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "gfx/GR_Display.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/device/gl/GL_Device.h"
 
@@ -13,7 +14,9 @@ SWindowState g_Window;
 
 namespace {
 
-IWindowInput* g_Input = nullptr;
+IWindowInput* Input() {
+    return Gfx_Hooks().windowInput;
+}
 SDL_Cursor* g_Cursors[15] = {};
 // Scan code of the Shift key whose press was last reported as the right one.
 int32_t g_RightShiftScancode = -1;
@@ -62,25 +65,25 @@ void HandleKey(const SDL_KeyboardEvent& key, bool down) {
     bool alt = (key.keysym.mod & KMOD_ALT) != 0;
     if (down && alt && virtualKey == kVkF4) {
         // Alt+F4 closes the window as the system would.
-        if (g_Input) g_Input->QuitRequested();
+        if (Input()) Input()->QuitRequested();
         return;
     }
     if (down && alt && (virtualKey == kVkReturn) && !key.repeat) {
         if (g_Window.allowFullscreenToggle) Window_SetFullscreen(!g_Display.fullScreen);
         return;
     }
-    if (!g_Input) return;
+    if (!Input()) return;
     int32_t sided = Window_SidedKeyFor(scancode);
     if (down) {
-        g_Input->KeyDown(virtualKey, key.repeat != 0);
+        Input()->KeyDown(virtualKey, key.repeat != 0);
         if (sided == kVkRightShift) g_RightShiftScancode = scancode;
-        if (sided) g_Input->KeyDown(sided, key.repeat != 0);
-        if (uint32_t character = ControlCharacter(virtualKey)) g_Input->Character(character);
+        if (sided) Input()->KeyDown(sided, key.repeat != 0);
+        if (uint32_t character = ControlCharacter(virtualKey)) Input()->Character(character);
     } else {
-        g_Input->KeyUp(virtualKey);
+        Input()->KeyUp(virtualKey);
         if (sided == kVkRightShift || sided == kVkLeftShift)
             sided = scancode == g_RightShiftScancode ? kVkRightShift : kVkLeftShift;
-        if (sided) g_Input->KeyUp(sided);
+        if (sided) Input()->KeyUp(sided);
     }
 }
 
@@ -102,7 +105,7 @@ void HandleText(const char* text) {
             code = (code << 6) | (p[i] & 0x3F);
         }
         p += valid ? extra + 1 : 1;
-        if (valid && g_Input) g_Input->Character(code);
+        if (valid && Input()) Input()->Character(code);
     }
 }
 
@@ -131,17 +134,17 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         g_Display.windowActive = true;
-        if (g_Input) g_Input->ClearInput();
+        if (Input()) Input()->ClearInput();
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         g_Display.windowActive = false;
-        if (g_Input) {
-            g_Input->ClearInput();
-            g_Input->PauseEvent();
+        if (Input()) {
+            Input()->ClearInput();
+            Input()->PauseEvent();
         }
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        if (g_Input) g_Input->QuitRequested();
+        if (Input()) Input()->QuitRequested();
         break;
     default:
         break;
@@ -149,10 +152,6 @@ void HandleWindowEvent(const SDL_WindowEvent& event) {
 }
 
 } // namespace
-
-void Window_SetInput(IWindowInput* input) {
-    g_Input = input;
-}
 
 void Window_FitToScreen(int32_t screenWidth, int32_t screenHeight, int32_t captionHeight, int32_t frameHeight,
                         uint32_t infoFlags, int32_t* width, int32_t* height) {
@@ -303,7 +302,7 @@ void Window_SetFullscreen(bool on) {
 bool Window_Proc(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        if (g_Input) g_Input->QuitRequested();
+        if (Input()) Input()->QuitRequested();
         return true;
     case SDL_WINDOWEVENT:
         HandleWindowEvent(event.window);
@@ -316,13 +315,13 @@ bool Window_Proc(const SDL_Event& event) {
         HandleText(event.text.text);
         return true;
     case SDL_MOUSEMOTION:
-        if (g_Input) g_Input->MouseMove(int16_t(event.motion.x), int16_t(event.motion.y));
+        if (Input()) Input()->MouseMove(int16_t(event.motion.x), int16_t(event.motion.y));
         return true;
     case SDL_MOUSEBUTTONDOWN: {
         int32_t button = ButtonFor(event.button.button);
         if (!button) return false;
         if (g_Window.heldButtons++ == 0) SDL_CaptureMouse(SDL_TRUE);
-        if (g_Input) g_Input->MouseDown(button, event.button.x, event.button.y);
+        if (Input()) Input()->MouseDown(button, event.button.x, event.button.y);
         return true;
     }
     case SDL_MOUSEBUTTONUP: {
@@ -332,18 +331,18 @@ bool Window_Proc(const SDL_Event& event) {
             g_Window.heldButtons = 0;
             SDL_CaptureMouse(SDL_FALSE);
         }
-        if (g_Input) g_Input->MouseUp(button, event.button.x, event.button.y);
+        if (Input()) Input()->MouseUp(button, event.button.x, event.button.y);
         return true;
     }
     case SDL_MOUSEWHEEL:
-        if (g_Input && event.wheel.y > 0) g_Input->WheelUp();
-        if (g_Input && event.wheel.y < 0) g_Input->WheelDown();
+        if (Input() && event.wheel.y > 0) Input()->WheelUp();
+        if (Input() && event.wheel.y < 0) Input()->WheelDown();
         return true;
     case SDL_JOYDEVICEADDED:
     case SDL_JOYDEVICEREMOVED:
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
-        if (g_Input) g_Input->DevicesChanged();
+        if (Input()) Input()->DevicesChanged();
         return true;
     default:
         return false;

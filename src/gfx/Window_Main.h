@@ -8,8 +8,8 @@
 struct SDL_Window;
 union SDL_Event;
 
-// What the window procedure reports to the input services. The input subsystem implements it;
-// until it is installed the reports go nowhere.
+// What the window procedure reports to the input services. The input subsystem implements it and
+// puts it in gfx's hooks (windowInput); without it the reports go nowhere.
 class IWindowInput {
 public:
     virtual ~IWindowInput() = default;
@@ -27,7 +27,6 @@ public:
     virtual void DevicesChanged() = 0;
     virtual void QuitRequested() = 0;
 };
-void Window_SetInput(IWindowInput* input);
 
 // Virtual-key codes of the modifier keys, generic and sided.
 enum WindowVirtualKey : int32_t {

@@ -1,7 +1,9 @@
 #include "input/Input_Main.h"
 
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Window_Main.h"
 #include "input/Gamepad_Main.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Record.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
@@ -41,7 +43,7 @@ public:
     }
     void ClearInput() override { IO_Clear(); }
     void PauseEvent() override {
-        if (Input_Services().pauseEvent != nullptr) Input_Services().pauseEvent();
+        if (Input_Hooks().pauseEvent != nullptr) Input_Hooks().pauseEvent();
     }
     void DevicesChanged() override { IO_DevicesChanged(); }
     void QuitRequested() override { Run_SetRunning(0); }
@@ -81,11 +83,15 @@ void IO_Update() {
 }
 
 void IO_InstallWindowInput() {
-    Window_SetInput(&s_windowInput);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.windowInput = &s_windowInput;
+    Gfx_SetHooks(gfx);
 }
 
 void IO_RemoveWindowInput() {
-    Window_SetInput(nullptr);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.windowInput = nullptr;
+    Gfx_SetHooks(gfx);
 }
 
 void IO_DevicesChanged() {

@@ -5,6 +5,7 @@
 #include "core/Variable_Slots.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_ScreenSave.h"
+#include "gfx/Gfx_Hooks.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -249,6 +250,8 @@ bool InputScript_Install() {
     Step_SetHooks(step);
     s_script.frameEnd = Run_FrameEndHook();
     Run_SetFrameHooks(Run_FrameBeginHook(), ScriptedFrameEnd);
-    g_DisplayHooks.sceneEnded = TakeScreenshots;
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.display.sceneEnded = TakeScreenshots;
+    Gfx_SetHooks(gfx);
     return true;
 }

@@ -2,17 +2,17 @@
 
 namespace {
 
-InputServices s_services{};
+InputHooks s_services{};
 
 constexpr float kDefaultDpi = 96.0f;
 
 } // namespace
 
-void Input_SetServices(const InputServices& services) {
-    s_services = services;
-}
-const InputServices& Input_Services() {
+const InputHooks& Input_Hooks() {
     return s_services;
+}
+void Input_SetHooks(const InputHooks& hooks) {
+    s_services = hooks;
 }
 
 void Input_WindowToRoom(int32_t x, int32_t y, float* roomX, float* roomY) {

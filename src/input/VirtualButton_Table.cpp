@@ -7,6 +7,7 @@
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Transform.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
 #include "platform/Platform_Ini.h"
@@ -208,7 +209,7 @@ std::vector<VirtualButtonVertex> VirtualButton_Vertices(int32_t backWidth, int32
 
 void VirtualButton_Draw() {
     if (!s_buttonTable || g_Display.device == nullptr) return;
-    const InputServices& services = Input_Services();
+    const InputHooks& services = Input_Hooks();
     int32_t backWidth = g_Display.backBufferWidth, backHeight = g_Display.backBufferHeight;
     if (services.backBufferSize != nullptr) services.backBufferSize(&backWidth, &backHeight);
     int32_t guiWidth = -1, guiHeight = -1;

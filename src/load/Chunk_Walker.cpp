@@ -13,6 +13,7 @@
 #include "gfx/GR_Shader.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
+#include "load/Load_Hooks.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Language_Table.h"
@@ -29,8 +30,6 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-
-bool (*g_InitVTLFunctions)(GameData& data) = nullptr;
 
 namespace {
 
@@ -184,7 +183,7 @@ bool FirstPassChunk(GameData& data, const ChunkRange& chunk) {
         // level only), so it follows the header's tag here as in the second pass.
         data.format_number = HeaderFormatNumber(chunk);
         g_StartupConsole->Output("InitVTLFunctions\n");
-        if (g_InitVTLFunctions != nullptr && !g_InitVTLFunctions(data)) {
+        if (Load_Hooks().initVTLFunctions != nullptr && !Load_Hooks().initVTLFunctions(data)) {
             return Chunk_Fail(data, chunk.tag, "the built-in functions could not be registered");
         }
         return true;

@@ -9,11 +9,6 @@
 
 #include "gamefile/Chunk_Readers.h"
 
-// Called by the first pass after the header is read, to register the built-in function families
-// (the version-2 flag is known by then); false when they could not be registered, which fails
-// the pass. Installed by the start-up.
-extern bool (*g_InitVTLFunctions)(GameData& data);
-
 // First pass. False (with the message on the error console and in data.error) when the file is
 // not a game file or a chunk it reads is corrupt.
 bool Code_Load(GameData& data, uint8_t* image, size_t size);

@@ -2,12 +2,14 @@
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
+#include "gamefile/Gamefile_Hooks.h"
 #include "gfx/GR_TPage.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_PageDecode.h"
 #include "load/Game_Prepare.h"
 #include "load/Game_Resolve.h"
 #include "load/Game_ResourceObject.h"
+#include "load/Load_Hooks.h"
 #include "platform/File_System.h"
 #include "platform/Game_OptionsIni.h"
 #include "platform/Main_Settings.h"
@@ -16,8 +18,6 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
-
-void (*g_GameCodeFillLink)(CodeLinkRecord* link) = nullptr;
 
 namespace {
 
@@ -53,7 +53,7 @@ bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings) {
     g_StartupConsole->Output("RunnerLoadGame: %s\n", settings.game_file_name.c_str());
     data.in_a_window = settings.in_a_window;
     data.link = static_cast<CodeLinkRecord*>(MEM_ALLOC_CLEAR(sizeof(CodeLinkRecord)));
-    if (g_GameCodeFillLink != nullptr) g_GameCodeFillLink(data.link);
+    if (Load_Hooks().gameCodeFillLink != nullptr) Load_Hooks().gameCodeFillLink(data.link);
     const bool embedded = data.link->image != nullptr && data.link->image_size > 0;
 
     if (embedded) {
@@ -135,7 +135,11 @@ bool Game_LoadPageResources(GameData& data) {
 
 bool LoadGameData(GameData& data) {
     g_StartupConsole->Output("LoadGameData()\n");
-    if (g_CreateTexturePage == nullptr) g_CreateTexturePage = CreateTexturePage;
+    if (Gamefile_Hooks().createTexturePage == nullptr) {
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = CreateTexturePage;
+        Gamefile_SetHooks(hooks);
+    }
     PrepareGame_SetGame(&data);
     if (!Code_PrepareCompiledCode(data) || !Code_LoadChunks(data) || !Code_ResolveAll(data) ||
         !Game_LoadPageResources(data))

@@ -17,10 +17,6 @@ struct GameLoadSettings {
     bool in_a_window = false;
 };
 
-// Installed by the compiled game half: fills the link record (the embedded image and the
-// variable and function references).
-extern void (*g_GameCodeFillLink)(CodeLinkRecord* link);
-
 // Finds and reads the game file (and its debug-information file) into `data`.
 bool RunnerLoadGame(GameData& data, const GameLoadSettings& settings);
 

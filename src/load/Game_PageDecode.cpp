@@ -3,6 +3,7 @@
 #include "gamefile/Chunk_Readers.h"
 #include "gfx/GR_ImageDecode.h"
 #include "gfx/GR_Texture.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/device/Pixel_Block.h"
 
 #include <algorithm>
@@ -48,7 +49,11 @@ struct PageDecodeWork {
         {
             std::lock_guard<std::mutex> lock(mutex);
             stop = true;
-            if (g_TexturePixelsAhead.find == PageDecode_Find) g_TexturePixelsAhead = {};
+            if (Gfx_Hooks().texturePixelsAhead.find == PageDecode_Find) {
+                GfxHooks gfx = Gfx_Hooks();
+                gfx.texturePixelsAhead = {};
+                Gfx_SetHooks(gfx);
+            }
         }
         changed.notify_all();
         for (std::thread& worker : workers) worker.join();
@@ -160,7 +165,9 @@ void PageDecode_Start(const GameData& data, const ChunkRange& chunk) {
         work.jobs.push_back(std::move(job));
     }
     if (work.jobs.empty()) return;
-    g_TexturePixelsAhead = {PageDecode_Find, PageDecode_Release};
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.texturePixelsAhead = {PageDecode_Find, PageDecode_Release};
+    Gfx_SetHooks(gfx);
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     const size_t workers = std::min<size_t>({work.jobs.size(), cores - 1, 4});
     work.slots = static_cast<int>(workers);

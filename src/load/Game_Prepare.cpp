@@ -4,6 +4,7 @@
 #include "core/Constant_Table.h"
 #include "core/Script_Table.h"
 #include "gamefile/Game_Data.h"
+#include "load/Load_Hooks.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Timeline_Table.h"
@@ -22,7 +23,7 @@ bool StandIn_Extension_Prepare() {
     return true;
 }
 bool Extension_PrepareStep() {
-    return g_ExtensionPrepare != nullptr ? g_ExtensionPrepare() : StandIn_Extension_Prepare();
+    return Load_Hooks().extensionPrepare != nullptr ? Load_Hooks().extensionPrepare() : StandIn_Extension_Prepare();
 }
 
 // The game's constants of the options chunk, in file order; the first invalid name fails.
@@ -43,7 +44,7 @@ void StandIn_AudioGroups_Prepare() {
     g_StartupConsole->Output("stand-in AudioGroup_PrepareDefault\n");
 }
 bool Sound_PrepareStep() {
-    return g_SoundPrepare != nullptr ? g_SoundPrepare() : StandIn_Sound_Prepare();
+    return Load_Hooks().soundPrepare != nullptr ? Load_Hooks().soundPrepare() : StandIn_Sound_Prepare();
 }
 
 // Rooms need nothing further once loaded.
@@ -62,10 +63,6 @@ const PrepareStep kSteps[] = {
 };
 
 } // namespace
-
-bool (*g_SoundPrepare)() = nullptr;
-void (*g_AudioGroupsPrepareDefault)() = nullptr;
-bool (*g_ExtensionPrepare)() = nullptr;
 
 void PrepareGame_SetGame(const GameData* data) {
     s_game = data;
@@ -88,8 +85,8 @@ bool PrepareGame_RunSteps(const PrepareStep* steps, size_t count) {
         Console_ShowMessageBox(nullptr, step.failure);
         return false;
     }
-    if (g_AudioGroupsPrepareDefault != nullptr)
-        g_AudioGroupsPrepareDefault();
+    if (Load_Hooks().audioGroupsPrepareDefault != nullptr)
+        Load_Hooks().audioGroupsPrepareDefault();
     else
         StandIn_AudioGroups_Prepare();
     g_StartupConsole->Output("InitGraphics() \n");

@@ -12,24 +12,13 @@ struct PrepareStep {
     bool (*run)();
 };
 
-// The extension packages' step, installed by the program (it knows the game folder); without it
-// (the load folder's own tests) the step logs "stand-in Extension_Prepare" and succeeds.
-extern bool (*g_ExtensionPrepare)();
-
-// The sound step (the back end, the audio system, the legacy preload) and, after the last step,
-// the audio groups' assignment with the preparation of the default group. Installed by the
-// program; without them (the load folder's own tests) they log "stand-in Sound_Prepare" and
-// "stand-in AudioGroup_PrepareDefault" and succeed.
-extern bool (*g_SoundPrepare)();
-extern void (*g_AudioGroupsPrepareDefault)();
-
 // The game the steps prepare (its constants); set by LoadGameData, cleared when the game data is
 // freed. Without one the constants step defines nothing.
 void PrepareGame_SetGame(const GameData* data);
 const GameData* PrepareGame_Game();
 
 // The game's prepare steps in their order: extensions, constants, scripts, timelines, objects,
-// rooms, sounds. The extension step runs g_ExtensionPrepare; the sound step runs g_SoundPrepare.
+// rooms, sounds. The extension step runs the hooks' extensionPrepare; the sound step their soundPrepare.
 const PrepareStep* PrepareGame_StepTable(size_t* count);
 
 // Runs `steps` in order; stops with false at the first failure after showing its message in a

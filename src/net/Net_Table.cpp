@@ -2,6 +2,7 @@
 
 #include "core/Support_Timer.h"
 #include "ds/Async_Requests.h"
+#include "net/Net_Hooks.h"
 #include "net/Net_Linger.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Server.h"
@@ -16,7 +17,6 @@ namespace {
 constexpr int32_t kDefaultConnectTimeout = 50000;
 
 std::array<NetSlot, NET_SOCKET_SLOTS> g_slots;
-NetEventPerformer g_perform = nullptr;
 NetClock g_networkClock = nullptr;
 bool g_packetLogging = false;
 int32_t g_connectTimeout = kDefaultConnectTimeout;
@@ -39,7 +39,7 @@ int32_t FreshEventMap() {
 }
 
 void Perform(int32_t map) {
-    if (g_perform != nullptr) g_perform(map);
+    if (Net_Hooks().performEvent != nullptr) Net_Hooks().performEvent(map);
 }
 
 void DeleteRetired() {
@@ -67,10 +67,6 @@ void EmptySlot(int32_t index) {
 } // namespace
 
 // ---- services and configuration -----------------------------------------------------------------
-
-void Net_SetEventPerformer(NetEventPerformer perform) {
-    g_perform = perform;
-}
 
 void Net_SetClock(NetClock clock) {
     g_networkClock = clock;

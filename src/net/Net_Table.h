@@ -38,10 +38,6 @@ struct NetSlot {
 
 // ---- services of the program --------------------------------------------------------------------
 
-// Performs the networking event (7, 68) on every instance that has one, with async_load reading
-// `map_id` while it runs. None installed: events are built but nobody sees them.
-using NetEventPerformer = void (*)(int32_t map_id);
-void Net_SetEventPerformer(NetEventPerformer perform);
 // The microsecond clock of connect and handshake time-outs and of the reliable datagram timers:
 // tests install a hand-driven one; null restores the runner's clock, which the program keeps.
 using NetClock = int64_t (*)();

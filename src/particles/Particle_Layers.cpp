@@ -1,6 +1,7 @@
 #include "particles/Particle_Layers.h"
 
 #include "particles/Particle_System.h"
+#include "particles/Particles_Hooks.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 
@@ -8,22 +9,20 @@
 
 namespace {
 
-ParticleLayerElements g_elements;
+const ParticleLayerElements& Elements() {
+    return Particles_Hooks().layers;
+}
 
 // Layers sit at whole depths: the depth is truncated toward zero.
 int32_t AddAtDepth(CRunningRoom* room, float depth, int32_t system) {
-    return room != nullptr ? g_elements.addAtDepth(room, Particle_TruncateToInt(depth), system) : -1;
+    return room != nullptr ? Elements().addAtDepth(room, Particle_TruncateToInt(depth), system) : -1;
 }
 
 } // namespace
 
-void Particle_SetLayerElements(const ParticleLayerElements& elements) {
-    g_elements = elements;
-}
-
 bool ParticleLayer_InUse() {
-    return Run_GameInfo().version2 && g_elements.addToLayer != nullptr && g_elements.addAtDepth != nullptr &&
-           g_elements.remove != nullptr;
+    return Run_GameInfo().version2 && Elements().addToLayer != nullptr && Elements().addAtDepth != nullptr &&
+           Elements().remove != nullptr;
 }
 
 bool ParticleLayer_PlaceNew(int32_t system, int32_t layerId, ParticleLayerPlacement* placement) {
@@ -41,13 +40,13 @@ bool ParticleLayer_PlaceNew(int32_t system, int32_t layerId, ParticleLayerPlacem
         placement->element = AddAtDepth(current, 0, system);
         return true;
     }
-    placement->element = g_elements.addToLayer(target, layer, system);
+    placement->element = Elements().addToLayer(target, layer, system);
     placement->depth = layer.depth;
     return placement->element != -1;
 }
 
 void ParticleLayer_RemoveElement(ParticleSystem& system) {
-    if (system.layerElement != -1 && Room_Current() != nullptr) g_elements.remove(Room_Current(), system.layerElement);
+    if (system.layerElement != -1 && Room_Current() != nullptr) Elements().remove(Room_Current(), system.layerElement);
     system.layerElement = -1;
 }
 
@@ -72,7 +71,7 @@ void ParticleSystem_SetLayer(int32_t index, int32_t layerId) {
     CRunningRoom* current = Room_Current();
     RoomLayerRef layer;
     if (target == current && Room_FindLayerById(target, layerId, &layer)) {
-        system->layerElement = g_elements.addToLayer(target, layer, index);
+        system->layerElement = Elements().addToLayer(target, layer, index);
     } else {
         system->layerElement = AddAtDepth(current, system->depth, index);
     }
@@ -87,7 +86,7 @@ void ParticleSystem_AttachToRoomLayers() {
         if (system == nullptr || system->layerElement != -1) continue;
         RoomLayerRef layer;
         if (system->layerId != -1 && Room_FindLayerById(current, system->layerId, &layer)) {
-            system->layerElement = g_elements.addToLayer(current, layer, i);
+            system->layerElement = Elements().addToLayer(current, layer, i);
         }
         if (system->layerElement == -1) system->layerElement = AddAtDepth(current, system->depth, i);
     }

@@ -3,9 +3,7 @@
 // this code creates, moves and removes as systems are created, moved and cleared and as rooms
 // start and end.
 //
-// The layer system installs the element operations (ParticleLayerElements). Until it does, no
-// room has layers that could hold an element: systems are then made without one, exactly as
-// without room layers, and the room drawing pass reaches them through the depth queries.
+// The layer system's element operations are particles' hooks (Particles_Hooks().layers).
 #pragma once
 
 #include <cstdint>
@@ -13,19 +11,6 @@
 class CRunningRoom;
 struct ParticleSystem;
 struct RoomLayerRef;
-
-struct ParticleLayerElements {
-    // A new particle-system element recording `system`, added to `layer` of `room`: its element
-    // id, or -1 (the element given back to its pool) when it cannot be added.
-    int32_t (*addToLayer)(CRunningRoom* room, const RoomLayerRef& layer, int32_t system) = nullptr;
-    // The same on the room's layer at `depth`, a dynamic layer being made there when none exists.
-    int32_t (*addAtDepth)(CRunningRoom* room, int32_t depth, int32_t system) = nullptr;
-    // Removes the element with that id from its layer (an emptied dynamic layer goes too); an
-    // unknown id or a null room does nothing.
-    void (*remove)(CRunningRoom* room, int32_t element) = nullptr;
-};
-// Installs the operations; a default-made table removes them.
-void Particle_SetLayerElements(const ParticleLayerElements& elements);
 
 // Version-2 mode with the element operations installed.
 bool ParticleLayer_InUse();

@@ -4,6 +4,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Value_RValue.h"
 #include "ds/DS_Grid.h"
+#include "physics/Physics_Hooks.h"
 #include "resources/Path_Class.h"
 #include "world/Collision_Instance.h"
 
@@ -22,7 +23,6 @@ constexpr uint32_t DRAW_FREE_COLOUR = 32768;  // green
 constexpr int32_t QUEUE_FIRST_CAPACITY = 4096;
 
 std::vector<std::unique_ptr<CGrid>> g_grids;
-MotionGridRectangleDrawer g_drawer = nullptr;
 
 // The ring of cell numbers the search walks, shared by every grid. It holds at most
 // capacity - 1 entries and doubles when full; it is never given back.
@@ -257,13 +257,15 @@ void CGrid::BuildRoute(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t 
 }
 
 void CGrid::Draw() const {
-    if (g_drawer == nullptr) return;
+    const auto drawRectangle = Physics_Hooks().drawRectangle;
+    if (drawRectangle == nullptr) return;
     for (int32_t h = 0; h < m_horizontal; ++h) {
         for (int32_t v = 0; v < m_vertical; ++v) {
             const double x1 = m_left + static_cast<double>(h) * m_cellWidth;
             const double y1 = m_top + static_cast<double>(v) * m_cellHeight;
-            g_drawer(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x1 + m_cellWidth),
-                     static_cast<float>(y1 + m_cellHeight), GetCell(h, v) < 0 ? DRAW_BLOCKED_COLOUR : DRAW_FREE_COLOUR);
+            drawRectangle(static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x1 + m_cellWidth),
+                          static_cast<float>(y1 + m_cellHeight),
+                          GetCell(h, v) < 0 ? DRAW_BLOCKED_COLOUR : DRAW_FREE_COLOUR);
         }
     }
 }
@@ -356,11 +358,4 @@ void MotionGrid_ToDsGrid(int32_t index, int32_t dsGrid) {
 void MotionGrid_FreeAll() {
     g_grids.clear();
     g_grids.shrink_to_fit();
-}
-
-void MotionGrid_SetRectangleDrawer(MotionGridRectangleDrawer drawer) {
-    g_drawer = drawer;
-}
-MotionGridRectangleDrawer MotionGrid_RectangleDrawer() {
-    return g_drawer;
 }

@@ -92,9 +92,3 @@ CGrid* MotionGrid_Get(int32_t index);
 int32_t MotionGrid_TableLength();
 // The search queue's capacity (0 before the first search).
 int32_t MotionGrid_QueueCapacity();
-
-// Draws a filled rectangle with all four corners in one colour (0x00BBGGRR) at the current draw
-// alpha: the primitive drawing installs it; without one mp_grid_draw draws nothing.
-using MotionGridRectangleDrawer = void (*)(float x1, float y1, float x2, float y2, uint32_t colour);
-void MotionGrid_SetRectangleDrawer(MotionGridRectangleDrawer drawer);
-MotionGridRectangleDrawer MotionGrid_RectangleDrawer();

@@ -3,6 +3,7 @@
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Utf8.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 #include "platform/File_Replace.h"
 #include "platform/File_System.h"
@@ -359,6 +360,8 @@ void PickedPaths_Clear() {
 }
 
 void LoadSave_InstallDsFiles() {
-    DsFiles_Install(&kDsFiles);
-    DsFiles_InstallSavePrefixHook(&AcceptPickedSavePrefix);
+    DsHooks ds = Ds_Hooks();
+    ds.files = &kDsFiles;
+    ds.acceptSavePrefix = &AcceptPickedSavePrefix;
+    Ds_SetHooks(ds);
 }

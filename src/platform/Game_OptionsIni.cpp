@@ -36,9 +36,15 @@ int ReadOrientation(const IniFile& ini, const char* key) {
     return Ini_ParseInt(value);
 }
 
+OptionsOrientationHook s_orientationHook = IgnoreOrientations;
+
 } // namespace
 
-void (*g_OptionsOrientationHook)(const OrientationOptions& orientations) = IgnoreOrientations;
+OptionsOrientationHook Options_SetOrientationHook(OptionsOrientationHook hook) {
+    const OptionsOrientationHook previous = s_orientationHook;
+    s_orientationHook = hook != nullptr ? hook : IgnoreOrientations;
+    return previous;
+}
 
 std::string Game_OptionsIniName(const std::string& game_file_name) {
     size_t separator = OptionsLastSeparator(game_file_name);
@@ -80,7 +86,7 @@ void Options_ReadDefaults(const IniFile& ini, MainSettings& settings) {
     orientations.landscape_flipped = ReadOrientation(ini, "OrientLandscapeFlipped");
     orientations.portrait = ReadOrientation(ini, "OrientPortrait");
     orientations.portrait_flipped = ReadOrientation(ini, "OrientPortraitFlipped");
-    g_OptionsOrientationHook(orientations);
+    s_orientationHook(orientations);
     if (ini.ReadInt("DEFAULT", "Debug", 0) != 0) {
         settings.debugDisplay = 2;
         settings.physicsFailureHook = true;

@@ -34,9 +34,11 @@ struct OrientationOptions {
     int portrait_flipped = -1;
 };
 
-// The platform hook that receives the orientations; this platform has nothing to set, so the
-// installed hook does nothing. Tests replace it.
-extern void (*g_OptionsOrientationHook)(const OrientationOptions& orientations);
+// What receives the orientations read from the file; this platform has nothing to set, so the
+// program's own does nothing. Tests put a recorder there; null puts the program's own back.
+// Gives the one it replaces.
+using OptionsOrientationHook = void (*)(const OrientationOptions& orientations);
+OptionsOrientationHook Options_SetOrientationHook(OptionsOrientationHook hook);
 
 // Reads the "Windows" section: "CreateTexturesOnDemand" always; "VertexBufferMethod" (0, 1 or 2)
 // unless the command line chose a method (which is then copied here); "AlternateSyncMethod" only switches the setting

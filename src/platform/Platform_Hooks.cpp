@@ -4,10 +4,8 @@ namespace {
 PlatformHooks s_hooks{};
 } // namespace
 
-PlatformHooks Platform_SetHooks(const PlatformHooks& hooks) {
-    const PlatformHooks previous = s_hooks;
+void Platform_SetHooks(const PlatformHooks& hooks) {
     s_hooks = hooks;
-    return previous;
 }
 
 const PlatformHooks& Platform_Hooks() {

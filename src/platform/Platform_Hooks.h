@@ -1,6 +1,9 @@
-// What the platform services call of the window, input and drawing layers, as one table of
-// hooks the start-up fills in. Empty hooks do nothing, so the services run headless and in
-// tests without a window.
+// What a higher folder gives platform at run time: what the platform services call of the
+// window, input and drawing layers. app/ fills every entry: Main_StartFiles (Main_Platform.cpp)
+// the headless flag, pump, input clear, full screen, text drawing and command line at each load's
+// first pass (and so again after a game switch); Main_Debug.cpp the modal-dialog and debugger-tag
+// entries from Main_InstallProcessWiring. Empty hooks do nothing, so the services run headless
+// and in tests without a window.
 #pragma once
 
 #include <string>
@@ -24,9 +27,8 @@ struct PlatformHooks {
     void (*debuggerTag)(const char* text);
 };
 
-// Replaces the table; gives the previous one.
-PlatformHooks Platform_SetHooks(const PlatformHooks& hooks);
 const PlatformHooks& Platform_Hooks();
+void Platform_SetHooks(const PlatformHooks& hooks);
 
 void Platform_ClearInput();
 // Calls the modal-dialog hooks for the scope.

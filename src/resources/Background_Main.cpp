@@ -7,6 +7,7 @@
 #include "gamefile/Chunk_Input.h"
 #include "gfx/GR_TPage.h"
 #include "resources/Resource_Files.h"
+#include "resources/Resources_Hooks.h"
 
 #include <cstring>
 
@@ -17,7 +18,6 @@ constexpr int32_t kImageLoadedEvent = 60;
 
 // A name shared by several backgrounds answers the first of them.
 AssetTable<CBackground> g_Backgrounds(AssetNameOrder::First);
-BackgroundHttpGet g_HttpGet = nullptr;
 
 // The request record of a URL load.
 struct BackgroundRequest {
@@ -96,7 +96,9 @@ CBackground* SlotForLoad(int32_t index) {
 
 bool QueueUrl(const char* url, int32_t index, bool removeBack, bool smooth, bool preload) {
     auto* request = new BackgroundRequest{index, (removeBack ? 1u : 0u) | (smooth ? 2u : 0u) | (preload ? 4u : 0u)};
-    if (g_HttpGet && g_HttpGet(url, Background_HttpDone, Background_HttpFree, request)) return true;
+    if (Resources_Hooks().httpGet != nullptr &&
+        Resources_Hooks().httpGet(url, Background_HttpDone, Background_HttpFree, request))
+        return true;
     delete request;
     if (g_DebugConsole) g_DebugConsole->Output("Background: no HTTP client to load %s\n", url);
     return false;
@@ -232,10 +234,6 @@ bool Background_Assign(int32_t destination, int32_t source) {
     if (destination == source) return true;
     SlotForLoad(destination)->Assign(*from);
     return true;
-}
-
-void Background_SetHttpGet(BackgroundHttpGet get) {
-    g_HttpGet = get;
 }
 
 int32_t Background_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {

@@ -48,12 +48,6 @@ bool Background_Delete(int32_t index);
 int32_t Background_Duplicate(int32_t index);
 bool Background_Assign(int32_t destination, int32_t source);
 
-// How a URL is fetched: queues an HTTP GET whose finished request reaches `done` in the
-// asynchronous stage and `cleanup` afterwards. Installed by the HTTP client; false when no
-// request can be made.
-using BackgroundHttpGet = bool (*)(const char* url, int32_t (*done)(HTTP_REQ_CONTEXT*, void*, int32_t*),
-                                   void (*cleanup)(HTTP_REQ_CONTEXT*), void* userData);
-void Background_SetHttpGet(BackgroundHttpGet get);
 // The completion of a URL load: the result map {"filename", "id", "http_status", "status"},
 // the image loaded when the answer is good; returns 60 (image loaded).
 int32_t Background_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId);

@@ -5,6 +5,7 @@
 #include "core/Support_Utf8.h"
 #include "gamefile/Chunk_Input.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/Gfx_Hooks.h"
 #include "resources/Font_FreeType.h"
 #include "resources/Sprite_Main.h"
 
@@ -120,7 +121,9 @@ void Font_InstallTextHooks() {
     STextFontHooks hooks;
     hooks.fontData = TextFontData;
     hooks.createDefault = TextDefaultFont;
-    Text_SetFontHooks(hooks);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.textFonts = hooks;
+    Gfx_SetHooks(gfx);
 }
 
 void Font_Init() {

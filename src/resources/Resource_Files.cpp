@@ -1,5 +1,6 @@
 #include "resources/Resource_Files.h"
 
+#include "resources/Resources_Hooks.h"
 #include <cstdio>
 
 namespace {
@@ -22,16 +23,11 @@ bool ReadPath(const char* name, std::vector<uint8_t>* data) {
     return read;
 }
 
-ResourceFileReader g_Reader = nullptr;
-
 } // namespace
-
-void Resource_SetFileReader(ResourceFileReader reader) {
-    g_Reader = reader;
-}
 
 bool Resource_ReadFile(const char* name, std::vector<uint8_t>* data) {
     data->clear();
     if (!name || !*name) return false;
-    return g_Reader ? g_Reader(name, data) : ReadPath(name, data);
+    const auto readFile = Resources_Hooks().readFile;
+    return readFile != nullptr ? readFile(name, data) : ReadPath(name, data);
 }

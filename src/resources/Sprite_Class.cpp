@@ -1,6 +1,7 @@
 // The sprite object: construction, reset, frame lookup and copying.
 #include "resources/Sprite_Class.h"
 
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Skeleton.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ void CSprite::Clear() {
     FreeVector();
     vector_from_game_file = false;
     // The skeleton object belongs to the skeletal-animation code, which frees it.
-    if (skeleton != nullptr && Sprite_GetSkeletonHooks().free != nullptr) Sprite_GetSkeletonHooks().free(skeleton);
+    if (skeleton != nullptr && Resources_Hooks().skeletons.free != nullptr) Resources_Hooks().skeletons.free(skeleton);
     skeleton = nullptr;
     skeleton_data = nullptr;
     skeleton_data_bytes = 0;

@@ -1,6 +1,7 @@
 // Sprite drawing: picks the frame, culls against the view, and hands the frame's page entry
 // (or texture) to the back end's quad routines. Vector and skeleton sprites go to their hooks.
 #include "resources/Sprite_Draw.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Skeleton.h"
 
 #include "core/Console_Output.h"
@@ -12,8 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-Sprite_DrawHooks g_SpriteDrawHooks;
 
 namespace {
 
@@ -62,7 +61,8 @@ bool Sprite_CircleVisible(float x, float y, float extent) {
     const int32_t* bounds = g_GRTransform.viewBounds;
     const float left = float(bounds[0]), top = float(bounds[1]), right = float(bounds[2]), bottom = float(bounds[3]);
     if (extent >= top - y && extent >= y - bottom && extent >= left - x && extent >= x - right) return true;
-    return g_GRTransform.version2 && g_SpriteDrawHooks.camera_is_3d && g_SpriteDrawHooks.camera_is_3d();
+    return g_GRTransform.version2 && Resources_Hooks().spriteDraw.camera_is_3d &&
+           Resources_Hooks().spriteDraw.camera_is_3d();
 }
 
 void Sprite_InitTextures() {
@@ -126,14 +126,14 @@ void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, 
         if (!Sprite_CircleVisible(x, y, extent)) return;
     }
     if (kind == SPRITE_KIND_VECTOR) {
-        if (g_SpriteDrawHooks.draw_vector)
-            g_SpriteDrawHooks.draw_vector(this, frame, float(origin_x), float(origin_y), x, y, xscale, yscale, angle,
-                                          colour, alpha);
+        if (Resources_Hooks().spriteDraw.draw_vector)
+            Resources_Hooks().spriteDraw.draw_vector(this, frame, float(origin_x), float(origin_y), x, y, xscale,
+                                                     yscale, angle, colour, alpha);
         return;
     }
     if (kind == SPRITE_KIND_SKELETON) {
-        if (g_SpriteDrawHooks.draw_skeleton)
-            g_SpriteDrawHooks.draw_skeleton(this, frame, x, y, xscale, yscale, angle, colour, alpha);
+        if (Resources_Hooks().spriteDraw.draw_skeleton)
+            Resources_Hooks().spriteDraw.draw_skeleton(this, frame, x, y, xscale, yscale, angle, colour, alpha);
         return;
     }
     const float radians = SpriteDrawRadians(angle);
@@ -151,14 +151,14 @@ void CSprite::DrawSimple(int32_t frame, float x, float y) {
     RefreshViewBounds();
     if (kind != SPRITE_KIND_SKELETON && !g_NoCulling && !Sprite_CircleVisible(x, y, float(bounding_radius))) return;
     if (kind == SPRITE_KIND_VECTOR) {
-        if (g_SpriteDrawHooks.draw_vector)
-            g_SpriteDrawHooks.draw_vector(this, frame, float(origin_x), float(origin_y), x, y, 1.0f, 1.0f, 0.0f,
-                                          0xFFFFFFFFu, 1.0f);
+        if (Resources_Hooks().spriteDraw.draw_vector)
+            Resources_Hooks().spriteDraw.draw_vector(this, frame, float(origin_x), float(origin_y), x, y, 1.0f, 1.0f,
+                                                     0.0f, 0xFFFFFFFFu, 1.0f);
         return;
     }
     if (kind == SPRITE_KIND_SKELETON) {
-        if (g_SpriteDrawHooks.draw_skeleton)
-            g_SpriteDrawHooks.draw_skeleton(this, frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
+        if (Resources_Hooks().spriteDraw.draw_skeleton)
+            Resources_Hooks().spriteDraw.draw_skeleton(this, frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
         return;
     }
     FrameImage image = ImageOf(*this, frame);
@@ -173,8 +173,9 @@ void CSprite::DrawStretched(int32_t frame, float x, float y, float draw_width, f
     frame = Sprite_WrapFrame(frame, frame_count);
     const float xscale = draw_width / float(width), yscale = draw_height / float(height);
     if (kind == SPRITE_KIND_VECTOR) {
-        if (g_SpriteDrawHooks.draw_vector)
-            g_SpriteDrawHooks.draw_vector(this, frame, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour, alpha);
+        if (Resources_Hooks().spriteDraw.draw_vector)
+            Resources_Hooks().spriteDraw.draw_vector(this, frame, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour,
+                                                     alpha);
         return;
     }
     if (kind == SPRITE_KIND_SKELETON) return;
@@ -227,9 +228,9 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float ysc
     if (frame_count <= 0) return;
     frame = Sprite_WrapFrame(frame, frame_count);
     if (kind == SPRITE_KIND_VECTOR) {
-        if (g_SpriteDrawHooks.draw_vector_tiled)
-            g_SpriteDrawHooks.draw_vector_tiled(this, frame, x, y, xscale, yscale, tile_x, tile_y, area_left, area_top,
-                                                area_width, area_height, colour, alpha);
+        if (Resources_Hooks().spriteDraw.draw_vector_tiled)
+            Resources_Hooks().spriteDraw.draw_vector_tiled(this, frame, x, y, xscale, yscale, tile_x, tile_y, area_left,
+                                                           area_top, area_width, area_height, colour, alpha);
         return;
     }
     if (kind == SPRITE_KIND_SKELETON) return;

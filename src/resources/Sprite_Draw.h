@@ -1,5 +1,6 @@
 // What sprite drawing needs from outside the sprite: the culling switches and the hooks of the
-// code that draws vector and skeleton sprites and knows the active camera.
+// code that draws vector and skeleton sprites and knows the active camera (resources' hooks,
+// Resources_Hooks().spriteDraw).
 //
 // Culling tests a circle about the drawing position against the back end's view bounds; it
 // decides whether to draw at all and never clips.
@@ -23,7 +24,6 @@ struct Sprite_DrawHooks {
     void (*draw_skeleton)(CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                           uint32_t colour, float alpha) = nullptr;
 };
-extern Sprite_DrawHooks g_SpriteDrawHooks;
 
 // While set (a projection the view bounds cannot describe is in force) nothing is culled.
 void Sprite_SetNoCulling(bool on);

@@ -2,6 +2,7 @@
 // pointer stays valid while the table grows).
 #include "resources/Sprite_Main.h"
 
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Skeleton.h"
 
 #include "core/Asset_Table.h"
@@ -54,7 +55,6 @@ int32_t AddSlot() {
 }
 
 constexpr int32_t kSpriteMainImageLoadedEvent = 60;
-SpriteHttpGet g_spriteMainHttpGet = nullptr;
 
 // The request record of a URL load.
 struct SpriteRequest {
@@ -75,7 +75,9 @@ bool IsVectorFile(const char* name) {
 
 void QueueUrl(const char* url, const SpriteRequest& details) {
     auto* request = new SpriteRequest(details);
-    if (g_spriteMainHttpGet && g_spriteMainHttpGet(url, Sprite_HttpDone, Sprite_HttpFree, request)) return;
+    if (Resources_Hooks().httpGet != nullptr &&
+        Resources_Hooks().httpGet(url, Sprite_HttpDone, Sprite_HttpFree, request))
+        return;
     delete request;
     g_DebugConsole->Output("Sprite: no HTTP client to load %s\n", url);
 }
@@ -266,10 +268,6 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool p
     (void)preload;
     if (!Sprites().InRange(index) || name == nullptr) return false;
     return SpriteSlotForLoad(index)->LoadFromName(name, frames, precise, true, false, x_origin, y_origin, true);
-}
-
-void Sprite_SetHttpGet(SpriteHttpGet get) {
-    g_spriteMainHttpGet = get;
 }
 
 int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId) {

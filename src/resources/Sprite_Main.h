@@ -58,12 +58,6 @@ int32_t Sprite_AddAlpha(const char* name, int32_t frames, bool precise, bool pre
 bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t frames, bool precise, bool preload, int32_t x_origin,
                          int32_t y_origin);
 
-// How a URL is fetched: queues an HTTP GET whose finished request reaches `done` in the
-// asynchronous stage and `cleanup` afterwards. Installed by the HTTP client; false when no
-// request can be made.
-using SpriteHttpGet = bool (*)(const char* url, int32_t (*done)(HTTP_REQ_CONTEXT*, void*, int32_t*),
-                               void (*cleanup)(HTTP_REQ_CONTEXT*), void* userData);
-void Sprite_SetHttpGet(SpriteHttpGet get);
 // The completion of a URL load: the result map {"filename", "id", "http_status", "status"},
 // the image loaded when the answer is good; returns 60 (image loaded).
 int32_t Sprite_HttpDone(HTTP_REQ_CONTEXT* request, void* userData, int32_t* mapId);

@@ -2,6 +2,7 @@
 // strip of frames, screen and surface grabs, frames appended from other sprites, alpha taken
 // from another sprite. Every change ends with the textures, owned page entries, bounding box
 // and masks made again from the frame bitmaps, so they always match the bitmaps.
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Class.h"
 
 #include "core/Console_Output.h"
@@ -126,7 +127,7 @@ bool CSprite::LoadData(const uint8_t* data, size_t size, int32_t frames, bool pr
 
 bool CSprite::LoadFromName(const char* file_name, int32_t frames, bool precise_flag, bool transparent_flag,
                            bool smooth_flag, int32_t x_origin, int32_t y_origin, bool keep_alpha) {
-    const Sprite_SkeletonHooks& skeletons = Sprite_GetSkeletonHooks();
+    const Sprite_SkeletonHooks& skeletons = Resources_Hooks().skeletons;
     if (Sprite_IsSkeletonFileName(file_name) && skeletons.fromFile != nullptr) {
         // A skeleton that does not read has said why; it is not tried as an image.
         CSkeletonSprite* loaded = skeletons.fromFile(file_name);

@@ -1,6 +1,7 @@
 // What the sprite code asks of the skeletal-animation code, which sits above it: building the
 // skeleton of a kind-2 sprite (from its game-file record or from a ".json" file) and freeing it
-// with its sprite. Without hooks installed a kind-2 sprite keeps no skeleton and draws nothing.
+// with its sprite, through resources' hooks (Resources_Hooks().skeletons). Without them a
+// kind-2 sprite keeps no skeleton and draws nothing.
 #pragma once
 
 class CSkeletonSprite;
@@ -15,9 +16,6 @@ struct Sprite_SkeletonHooks {
     CSkeletonSprite* (*fromFile)(const char* path) = nullptr;
     void (*free)(CSkeletonSprite* skeleton) = nullptr;
 };
-
-void Sprite_SetSkeletonHooks(const Sprite_SkeletonHooks& hooks);
-const Sprite_SkeletonHooks& Sprite_GetSkeletonHooks();
 
 // Builds the skeleton of a kind-2 sprite read from the game file, once (nothing when it has one,
 // has no record data, or no hooks are installed).

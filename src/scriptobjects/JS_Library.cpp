@@ -12,6 +12,7 @@
 #include "core/vm/VM_Garbage.h"
 #include "core/vm/VM_ScriptObjects.h"
 #include "ds/DS_Json.h"
+#include "ds/Ds_Hooks.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Call.h"
 #include "scriptobjects/JS_Compare.h"
@@ -184,7 +185,9 @@ void JS_SetScriptObjectMode(bool on) {
         VM_SetLibraryGarbageRoot(&MarkLibrary);
         ObjectBase_SetIteratorMarker(&MarkIterator);
         g_RValueObjectHooks = {Retain, Release, AppendText};
-        JSON_SetObjectConverter(&JSON_FromObject);
+        DsHooks ds = Ds_Hooks();
+        ds.jsonObjectConverter = &JSON_FromObject;
+        Ds_SetHooks(ds);
         Variable_SetGlobalAccessorHooks({GlobalAccessorGet, GlobalAccessorSet});
         Variable_SetGlobalFunctionHook(&GlobalFunction);
         Instance_SetScriptObjectSetUp(&JS_SetUpInstance);
@@ -196,7 +199,9 @@ void JS_SetScriptObjectMode(bool on) {
     ObjectBase_SetIteratorMarker(nullptr);
     // Iterator values still alive keep their hooks: only the object kinds lose theirs.
     g_RValueObjectHooks = {Retain, Release, nullptr};
-    JSON_SetObjectConverter(nullptr);
+    DsHooks ds = Ds_Hooks();
+    ds.jsonObjectConverter = nullptr;
+    Ds_SetHooks(ds);
     Variable_SetGlobalAccessorHooks({nullptr, nullptr});
     Variable_SetGlobalFunctionHook(nullptr);
     Instance_SetScriptObjectSetUp(nullptr);

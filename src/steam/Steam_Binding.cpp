@@ -5,6 +5,7 @@
 #include "platform/File_System.h"
 #include "steam/Steam_Callbacks.h"
 #include "steam/Steam_Friends.h"
+#include "steam/Steam_Hooks.h"
 #include "steam/Steam_RemoteStorage.h"
 #include "steam/Steam_UGC.h"
 #include "steam/Steam_UserStats.h"
@@ -26,7 +27,6 @@ struct SteamBindingState {
 
 SteamBindingState s_steamBinding;
 SteamInterfaces s_steamInterfaces;
-SteamExecutablePathSource s_steamExecutablePath = nullptr;
 
 constexpr char kSteamLoadFailure[] = "Error loading libsteam_api.so";
 constexpr char kSteamBindFailure[] = "Failed to find steam api functions";
@@ -34,7 +34,7 @@ constexpr char kSteamInitSafeFailure[] = "Steam must be running to play this gam
 
 // The folder of the executable, without a trailing separator ("." when it is not known).
 std::string SteamBinding_ExecutableFolder() {
-    const std::string path = s_steamExecutablePath != nullptr ? s_steamExecutablePath() : std::string();
+    const std::string path = Steam_Hooks().executablePath != nullptr ? Steam_Hooks().executablePath() : std::string();
     const std::string folder = Filename_Dir(path.c_str());
     return folder.empty() ? std::string(".") : folder;
 }
@@ -128,10 +128,6 @@ bool SteamInterfaces::Fetch(const SteamEntryPoints& entry) {
            (htmlSurface = client->GetISteamHTMLSurface(u, p, STEAMHTMLSURFACE_INTERFACE_VERSION)) != nullptr &&
            (inventory = client->GetISteamInventory(u, p, STEAMINVENTORY_INTERFACE_VERSION)) != nullptr &&
            (video = client->GetISteamVideo(u, p, STEAMVIDEO_INTERFACE_V)) != nullptr;
-}
-
-void Steam_SetExecutablePathSource(SteamExecutablePathSource source) {
-    s_steamExecutablePath = source;
 }
 
 bool LoadSteamLib() {

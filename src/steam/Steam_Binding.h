@@ -62,11 +62,6 @@ struct SteamInterfaces {
     bool Fetch(const SteamEntryPoints& entry);
 };
 
-// Where the binding finds the executable's folder (for the id file and the library): the path
-// of the running executable. The program installs its own; null: the current folder.
-using SteamExecutablePathSource = std::string (*)();
-void Steam_SetExecutablePathSource(SteamExecutablePathSource source);
-
 // The start-up, run by the Steam family's registration before the names are registered;
 // `appId` is the game file header's Steam application id (0 or less: Steam stays off and
 // nothing is logged).

@@ -2,6 +2,7 @@
 // each drawing action draws on the device exactly what the drawing call it stands for draws,
 // action_sleep ends and begins a frame, the dialog, CD, window, high-score and mouse actions
 // reach their back ends, and the replacement actions change the resource tables.
+#include "builtins/Builtins_Hooks.h"
 #include "builtins/Draw_TestSupport.h"
 
 #include "app/Main_Actions.h"
@@ -12,6 +13,7 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Text.h"
+#include "gfx/Gfx_Hooks.h"
 #include "input/Input_Main.h"
 #include "input/Input_State.h"
 #include "platform/Dialog_Backend.h"
@@ -21,6 +23,7 @@
 #include "resources/Background_Class.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
 #include "support/Builtin_Results.h"
@@ -96,9 +99,15 @@ protected:
         Take();
     }
     void TearDown() override {
-        Action_SetServices({});
-        Resource_SetFileReader(nullptr);
-        GR_SetSavePathMapper(nullptr);
+        BuiltinsHooks builtins = Builtins_Hooks();
+        builtins.actions = {};
+        Builtins_SetHooks(builtins);
+        ResourcesHooks resources = Resources_Hooks();
+        resources.readFile = nullptr;
+        Resources_SetHooks(resources);
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.savePathMapper = nullptr;
+        Gfx_SetHooks(gfx);
         Run_SetFrameHooks(nullptr, nullptr);
         Dialog_SetBackend(nullptr);
         Mci_SetCalls(nullptr);
@@ -229,7 +238,7 @@ TEST_F(ActionServicesTest, BackgroundsAreDrawnAndReplacedFromTheSaveArea) {
 }
 
 TEST_F(ActionServicesTest, EveryServiceHasABackEnd) {
-    const ActionServices& s = Action_Services();
+    const ActionServices& s = Builtins_Hooks().actions;
     for (const void* entry :
          {(const void*)s.drawText,         (const void*)s.drawBackground,    (const void*)s.drawRoom,
           (const void*)s.endFrame,         (const void*)s.beginFrame,        (const void*)s.soundPlay,
@@ -344,7 +353,8 @@ TEST_F(ActionServicesTest, WindowHighScoreAndMouseActionsReachThePlatform) {
     // A headless run opens no browser.
     PlatformHooks hooks = Platform_Hooks();
     hooks.headless = true;
-    const PlatformHooks saved = Platform_SetHooks(hooks);
+    const PlatformHooks saved = Platform_Hooks();
+    Platform_SetHooks(hooks);
     Act("action_webpage", {S("https://example.org/")});
     Platform_SetHooks(saved);
     EXPECT_TRUE(Reported("Failed to open the webpage."));

@@ -1,6 +1,7 @@
 // The sound service in the program: the "Sound_Prepare()" step starts the back end and the
 // audio system from the game's options and the command line, the frame ticks it, the game end
 // stops every voice and finishing the run closes the device.
+#include "load/Load_Hooks.h"
 #include "support/GameFile_Fixture.h"
 
 #include "app/Main_Audio.h"
@@ -50,8 +51,10 @@ protected:
         GameData_Free(Game_Data());
         Audio_SetNoAudio(false);
         Audio_SetNewAudio(false);
-        g_SoundPrepare = nullptr;
-        g_AudioGroupsPrepareDefault = nullptr;
+        LoadHooks load = Load_Hooks();
+        load.soundPrepare = nullptr;
+        load.audioGroupsPrepareDefault = nullptr;
+        Load_SetHooks(load);
         Run_Reset();
     }
     std::vector<uint8_t> image_;
@@ -62,8 +65,8 @@ protected:
 TEST_F(MainAudio, TheSoundStepStartsTheAudioSystemOfANewAudioGame) {
     Load(true);
     Main_Settings().noAudio = false;
-    ASSERT_NE(g_SoundPrepare, nullptr);
-    EXPECT_TRUE(g_SoundPrepare());
+    ASSERT_NE(Load_Hooks().soundPrepare, nullptr);
+    EXPECT_TRUE(Load_Hooks().soundPrepare());
     EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::Default);
     EXPECT_TRUE(Audio_IsAvailable());
     EXPECT_EQ(Audio_SourceCount(), 128);
@@ -79,7 +82,7 @@ TEST_F(MainAudio, TheSoundStepStartsTheAudioSystemOfANewAudioGame) {
 TEST_F(MainAudio, NoAudioOpensNoDeviceAndLeavesTheOldSystemAnswering) {
     Load(true);
     Main_Settings().noAudio = true;
-    EXPECT_TRUE(g_SoundPrepare());
+    EXPECT_TRUE(Load_Hooks().soundPrepare());
     EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::None);
     EXPECT_FALSE(Audio_IsAvailable());
     EXPECT_TRUE(Audio_NoAudio());
@@ -88,7 +91,7 @@ TEST_F(MainAudio, NoAudioOpensNoDeviceAndLeavesTheOldSystemAnswering) {
 TEST_F(MainAudio, AGameWithoutTheNewAudioOptionOpensTheDeviceForTheLegacyPathOnly) {
     Load(false);
     Main_Settings().noAudio = false;
-    EXPECT_TRUE(g_SoundPrepare());
+    EXPECT_TRUE(Load_Hooks().soundPrepare());
     EXPECT_EQ(AudioDevice_Kind(), AudioDeviceKind::Default);
     EXPECT_FALSE(Audio_IsAvailable());
     EXPECT_EQ(Audio_SourceCount(), 0);

@@ -25,6 +25,7 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
@@ -107,8 +108,8 @@ public:
         savedRunner = g_EventCodeRunner;
         g_EventCodeRunner = LogEvent;
         savedGlobals = Variable_Global_Hooks();
-        savedSurfaceHooks = g_SurfaceHooks;
-        savedScreenHooks = g_ScreenHooks;
+        savedSurfaceHooks = Gfx_Hooks().surface;
+        savedScreenHooks = Gfx_Hooks().screen;
         // The program's start-up: the window, the device, the application surface.
         g_Display = SDisplayState{};
         if (!Window_Create(kGameWidth, kGameHeight, 0, !onWindow)) return "no window can be made here";
@@ -140,10 +141,14 @@ public:
         Run_SetFrameHooks(nullptr, nullptr);
         Step_SetHooks({});
         Run_Reset();
-        GR_SetSavePathMapper(nullptr);
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.savePathMapper = nullptr;
+        Gfx_SetHooks(gfx);
         Variable_Global_SetHooks(savedGlobals);
-        g_SurfaceHooks = savedSurfaceHooks;
-        g_ScreenHooks = savedScreenHooks;
+        gfx = Gfx_Hooks();
+        gfx.surface = savedSurfaceHooks;
+        gfx.screen = savedScreenHooks;
+        Gfx_SetHooks(gfx);
         if (opened) {
             GR_Surface_FreeAll();
             GR_Texture_FreeAll();

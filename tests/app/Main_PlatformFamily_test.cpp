@@ -12,8 +12,10 @@
 #include "core/Value_TestSupport.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/vm/VM_Call.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Services.h"
 #include "load/Game_Prepare.h"
+#include "load/Load_Hooks.h"
 #include "platform/Achievement_Cache.h"
 #include "platform/External_TestFolders.h"
 #include "platform/Platform_Query.h"
@@ -51,11 +53,13 @@ protected:
         Run_Reset();
         Step_SetHooks({});
         Run_SetServices({});
-        Input_SetServices({});
+        Input_SetHooks({});
         Variable_Global_SetHooks({});
         Code_Constant_SetPlatformHook(nullptr);
         Code_Constant_FreeAll();
-        g_ExtensionPrepare = nullptr;
+        LoadHooks load = Load_Hooks();
+        load.extensionPrepare = nullptr;
+        Load_SetHooks(load);
         Function_SetExtensionFinder(nullptr);
         VM_SetExtensionCaller(nullptr);
         Extension_FreeAll();
@@ -113,8 +117,8 @@ protected:
 };
 
 TEST_F(PlatformFamilyWiring, ThePlatformsTickFollowsTheInputStageAndTheWindowsNoticePausesOneStep) {
-    ASSERT_NE(Input_Services().pauseEvent, nullptr);
-    Input_Services().pauseEvent();
+    ASSERT_NE(Input_Hooks().pauseEvent, nullptr);
+    Input_Hooks().pauseEvent();
     EXPECT_FALSE(Platform_IsPaused());
     Step_Hooks().input();
     EXPECT_EQ(g_log, std::vector<std::string>{"input"});
@@ -162,8 +166,8 @@ TEST_F(PlatformFamilyWiring, ThePlatformsConstantsAndVariablesJoinTheirTables) {
 TEST_F(PlatformFamilyWiring, AGamesPackagesAreBoundInitialisedInOrderCalledByNameAndFinalisedAtGameEnd) {
     WriteGame();
     ASSERT_TRUE(game_->Load()) << game_->data.error;
-    ASSERT_NE(g_ExtensionPrepare, nullptr);
-    ASSERT_TRUE(g_ExtensionPrepare());
+    ASSERT_NE(Load_Hooks().extensionPrepare, nullptr);
+    ASSERT_TRUE(Load_Hooks().extensionPrepare());
     CallByName("ext_clear");
 
     Run_StartGame();
@@ -184,7 +188,7 @@ TEST_F(PlatformFamilyWiring, WithExtTheCallsOfAGamesPackagesGiveZero) {
     WriteGame();
     ASSERT_TRUE(game_->Load()) << game_->data.error;
     Main_Settings().extensionLogging = true;
-    ASSERT_TRUE(g_ExtensionPrepare());
+    ASSERT_TRUE(Load_Hooks().extensionPrepare());
     ScopedValue sum(CallByName("ext_add4", {make_real(1), make_real(2), make_real(3), make_real(4)}));
     EXPECT_EQ(sum.v.kind, VALUE_REAL);
     EXPECT_EQ(sum.v.real, 0);

@@ -9,8 +9,10 @@
 #include "gamefile/GameFile_Vector.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/Gfx_Hooks.h"
 #include "platform/File_SaveArea.h"
 #include "resources/Resource_Files.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
@@ -40,7 +42,7 @@ class MainVectorSprites : public draw_test::DrawBuiltinTest {
 protected:
     void SetUp() override {
         DrawBuiltinTest::SetUp();
-        m_hooks = g_SpriteDrawHooks;
+        m_hooks = Resources_Hooks().spriteDraw;
         // The program's graphics wiring: the resource file reader and the vector drawing hooks.
         Main_InstallGraphicsRunHooks();
         char pattern[] = "/tmp/main_vector_XXXXXX";
@@ -57,9 +59,13 @@ protected:
         Do("draw_enable_swf_aa", {0});
         Do("draw_set_swf_aa_level", {1});
         Sprite_SetNoCulling(false);
-        Resource_SetFileReader(nullptr);
-        g_SpriteDrawHooks = m_hooks;
-        GR_SetSavePathMapper(nullptr);
+        ResourcesHooks resources = Resources_Hooks();
+        resources.readFile = nullptr;
+        resources.spriteDraw = m_hooks;
+        Resources_SetHooks(resources);
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.savePathMapper = nullptr;
+        Gfx_SetHooks(gfx);
         Run_SetFrameHooks(nullptr, nullptr);
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;

@@ -6,24 +6,27 @@
 // listed fails the test, and so does a listed entry that is set.
 #include "app/Main_Services.h"
 #include "app/Main_Startup.h"
-#include "builtins/Builtin_Action.h"
-#include "builtins/Builtin_Families.h"
-#include "builtins/Builtin_Platform.h"
+#include "builtins/Builtins_Hooks.h"
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
 #include "ds/Async_Requests.h"
-#include "ds/Buffer_Graphics.h"
+#include "ds/Ds_Hooks.h"
 #include "gamefile/GameFile_Writer.h"
-#include "gfx/GR_Display.h"
-#include "gfx/GR_Screen.h"
-#include "gfx/GR_Surface.h"
-#include "input/Input_Services.h"
-#include "physics/MotionPlanning_Grid.h"
+#include "gamefile/Gamefile_Hooks.h"
+#include "gfx/Gfx_Hooks.h"
+#include "input/Input_Hooks.h"
+#include "load/Load_Hooks.h"
+#include "net/Net_Hooks.h"
+#include "particles/Particles_Hooks.h"
+#include "physics/Physics_Hooks.h"
 #include "platform/Dialog_Backend.h"
 #include "platform/Platform_Hooks.h"
+#include "resources/Resources_Hooks.h"
+#include "scriptobjects/JS_Library.h"
+#include "steam/Steam_Hooks.h"
 #include "support/Child_Process.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Game_Save.h"
@@ -48,7 +51,13 @@ namespace {
 // Hooks that stay null because the neutral answer is what the program does, with the reason.
 const std::map<std::string, std::string> kMainWiring_NullOnPurpose = {
     {"step updateViews", "the views follow their targets inside the room drawing pass (Room_UpdateViews)"},
-    {"display sceneEnded", "set only when an input script asks for screenshots (RUNNER_INPUT_SCRIPT)"},
+    {"gfx.display sceneEnded", "set only when an input script asks for screenshots (RUNNER_INPUT_SCRIPT)"},
+    {"gfx.texturePixelsAhead find", "set only while a load decodes its pages ahead (PageDecode_Start to _Finish)"},
+    {"gfx.texturePixelsAhead release", "the same"},
+    {"gfx windowInput", "set from the start-up step IO_Init until the run finishes (IO_InstallWindowInput)"},
+    {"resources.spriteDraw camera_is_3d", "not wired yet: no camera code answers it, every camera counts as 2D"},
+    {"ds jsonObjectConverter", "set by JS_SetScriptObjectMode only for a game in script-object mode"},
+    {"load gameCodeFillLink", "the link to compiled game code: set by the game's own main, runner reads a file"},
 };
 
 struct MainWiring_Entry {
@@ -139,9 +148,6 @@ std::vector<MainWiring_Entry> MainWiring_SingleHooks() {
         MainWiring_Entry{"error clearInput", errors.clearInput != nullptr},
         MainWiring_Entry{"error exitProcess", errors.exitProcess != nullptr},
         MainWiring_Entry{"error endGame", errors.endGame != nullptr},
-        MainWiring_Entry{"buffers surface access", Buffer_SurfaceAccess() != nullptr},
-        MainWiring_Entry{"motion grid rectangle drawer", MotionGrid_RectangleDrawer() != nullptr},
-        MainWiring_Entry{"registration high-score loader", Builtin_HighScoreLoader() != nullptr},
         MainWiring_Entry{"asynchronous result maps", Async_MapService() != nullptr},
         MainWiring_Entry{"clock message pump", Timing_MessagePump() != nullptr},
         MainWiring_Entry{"message box", Console_MessageBox() != nullptr},
@@ -177,17 +183,6 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     }
     // clang-format on
     {
-        const InputServices& h = Input_Services();
-        static_assert(sizeof(InputServices) == 13 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("input", h, windowToRoom), MAIN_WIRING_FIELD("input", h, windowToRoomView),
-             MAIN_WIRING_FIELD("input", h, viewUnder), MAIN_WIRING_FIELD("input", h, guiInverseMatrix),
-             MAIN_WIRING_FIELD("input", h, guiSize), MAIN_WIRING_FIELD("input", h, backBufferSize),
-             MAIN_WIRING_FIELD("input", h, appSurfaceOffsets), MAIN_WIRING_FIELD("input", h, overlayBegin),
-             MAIN_WIRING_FIELD("input", h, overlayEnd), MAIN_WIRING_FIELD("input", h, dpiX),
-             MAIN_WIRING_FIELD("input", h, dpiY), MAIN_WIRING_FIELD("input", h, windowVisible),
-             MAIN_WIRING_FIELD("input", h, pauseEvent)});
-    }
-    {
         const InstanceVariableHooks& h = Variable_Instance_Hooks();
         static_assert(sizeof(InstanceVariableHooks) == 7 * sizeof(void*), "list every field here");
         add({MAIN_WIRING_FIELD("instance variables", h, computeBoundingBox),
@@ -197,20 +192,6 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
              MAIN_WIRING_FIELD("instance variables", h, layerSeen),
              MAIN_WIRING_FIELD("instance variables", h, physicsGet),
              MAIN_WIRING_FIELD("instance variables", h, physicsSet)});
-    }
-    {
-        const PlatformProgramServices& h = Platform_ProgramServices();
-        static_assert(sizeof(PlatformProgramServices) == 4 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("program", h, requestGameSwitch), MAIN_WIRING_FIELD("program", h, isRestarted),
-             MAIN_WIRING_FIELD("program", h, setReleaseMode), MAIN_WIRING_FIELD("program", h, launchArguments)});
-    }
-    {
-        const PlatformHooks& h = Platform_Hooks();
-        add({MAIN_WIRING_FIELD("platform", h, clearInput), MAIN_WIRING_FIELD("platform", h, leaveFullScreen),
-             MAIN_WIRING_FIELD("platform", h, pumpMessages), MAIN_WIRING_FIELD("platform", h, drawText),
-             MAIN_WIRING_FIELD("platform", h, textWidth), MAIN_WIRING_FIELD("platform", h, parameters),
-             MAIN_WIRING_FIELD("platform", h, modalDialogBegin), MAIN_WIRING_FIELD("platform", h, modalDialogEnd),
-             MAIN_WIRING_FIELD("platform", h, debuggerTag)});
     }
     {
         const FrameDiagnostics& h = Frame_Diagnostics();
@@ -226,28 +207,183 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
         add({MAIN_WIRING_FIELD("game save", h.cameras, write), MAIN_WIRING_FIELD("game save", h.virtualButtons, write),
              MAIN_WIRING_FIELD("game save", h, addInstanceToLayer)});
     }
-    {
-        const SDisplayHooks& h = g_DisplayHooks;
-        static_assert(sizeof(SDisplayHooks) == 10 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("display", h, flushBatch), MAIN_WIRING_FIELD("display", h, batchEndFrame),
-             MAIN_WIRING_FIELD("display", h, popAllTargets), MAIN_WIRING_FIELD("display", h, sceneEndTargets),
-             MAIN_WIRING_FIELD("display", h, resetDeviceState), MAIN_WIRING_FIELD("display", h, setScreenSize),
-             MAIN_WIRING_FIELD("display", h, loseSurfaces), MAIN_WIRING_FIELD("display", h, overlayBeginFrame),
-             MAIN_WIRING_FIELD("display", h, overlayDraw), MAIN_WIRING_FIELD("display", h, sceneEnded)});
-    }
-    {
-        const SSurfaceHooks& h = g_SurfaceHooks;
-        static_assert(sizeof(SSurfaceHooks) == 3 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("surfaces", h, setCameraArea), MAIN_WIRING_FIELD("surfaces", h, inGuiPass),
-             MAIN_WIRING_FIELD("surfaces", h, guiBeginDraw)});
-    }
     // The interpreter's call stack for the allocation log (start-up step VM_Init).
     add({MainWiring_Entry{"memory log call stack", MemoryManager::GetCallStackProvider() != nullptr}});
+    return entries;
+}
+
+// Every entry of every folder's hooks struct (`<Folder>_Hooks()`), after the wiring and the pass.
+std::vector<MainWiring_Entry> MainWiring_FolderHooks() {
+    std::vector<MainWiring_Entry> entries;
+    const auto add = [&entries](const std::vector<MainWiring_Entry>& more) {
+        entries.insert(entries.end(), more.begin(), more.end());
+    };
     {
-        const SScreenHooks& h = g_ScreenHooks;
+        const GamefileHooks& h = Gamefile_Hooks();
+        static_assert(sizeof(GamefileHooks) == 1 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("gamefile", h, createTexturePage)});
+    }
+    {
+        const SteamHooks& h = Steam_Hooks();
+        static_assert(sizeof(SteamHooks) == 1 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("steam", h, executablePath)});
+    }
+    {
+        const NetHooks& h = Net_Hooks();
+        static_assert(sizeof(NetHooks) == 1 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("net", h, performEvent)});
+    }
+    {
+        const PhysicsHooks& h = Physics_Hooks();
+        static_assert(sizeof(PhysicsHooks) == 1 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("physics", h, drawRectangle)});
+    }
+    {
+        const ParticlesHooks& h = Particles_Hooks();
+        static_assert(sizeof(ParticlesHooks) == 3 * sizeof(void*), "list every field here");
+        static_assert(sizeof(ParticleLayerElements) == 3 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("particles.layers", h.layers, addToLayer),
+             MAIN_WIRING_FIELD("particles.layers", h.layers, addAtDepth),
+             MAIN_WIRING_FIELD("particles.layers", h.layers, remove)});
+    }
+    {
+        const BuiltinsHooks& h = Builtins_Hooks();
+        static_assert(sizeof(BuiltinsHooks) == 47 * sizeof(void*), "list every field here");
+        static_assert(sizeof(ActionServices) == 42 * sizeof(void*), "list every field here");
+        static_assert(sizeof(PlatformProgramServices) == 4 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("builtins.actions", h.actions, drawText),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawTextTransformed),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawRectangle),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawRectangleColour),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawEllipse),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawEllipseColour),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawLine),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawArrow),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawHealthbar),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, setDrawColour),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, setFont),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, setHAlign),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawBackground),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawRoom),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, endFrame),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, beginFrame),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, soundPlay),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, soundStop),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, soundIsPlaying),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, cdPlay),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, cdStop),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, cdPause),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, cdResume),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, cdPresent),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, cdIsPlaying),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, showMessage),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, showQuestion),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, showVideo),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, openWebPage),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, setFullscreen),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, getFullscreen),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, drawHighscore),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, clearHighscore),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, mouseDown),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, mouseReleased),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, mouseButton),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, fileExists),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, spriteReplace),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, soundExists),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, soundReplace),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, backgroundExists),
+             MAIN_WIRING_FIELD("builtins.actions", h.actions, backgroundReplace),
+             MAIN_WIRING_FIELD("builtins.program", h.program, requestGameSwitch),
+             MAIN_WIRING_FIELD("builtins.program", h.program, isRestarted),
+             MAIN_WIRING_FIELD("builtins.program", h.program, setReleaseMode),
+             MAIN_WIRING_FIELD("builtins.program", h.program, launchArguments),
+             MAIN_WIRING_FIELD("builtins", h, loadHighScores)});
+    }
+    {
+        const LoadHooks& h = Load_Hooks();
+        static_assert(sizeof(LoadHooks) == 5 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("load", h, initVTLFunctions), MAIN_WIRING_FIELD("load", h, extensionPrepare),
+             MAIN_WIRING_FIELD("load", h, soundPrepare), MAIN_WIRING_FIELD("load", h, audioGroupsPrepareDefault),
+             MAIN_WIRING_FIELD("load", h, gameCodeFillLink)});
+    }
+    {
+        const InputHooks& h = Input_Hooks();
+        static_assert(sizeof(InputHooks) == 13 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("input", h, windowToRoom), MAIN_WIRING_FIELD("input", h, windowToRoomView),
+             MAIN_WIRING_FIELD("input", h, viewUnder), MAIN_WIRING_FIELD("input", h, guiInverseMatrix),
+             MAIN_WIRING_FIELD("input", h, guiSize), MAIN_WIRING_FIELD("input", h, backBufferSize),
+             MAIN_WIRING_FIELD("input", h, appSurfaceOffsets), MAIN_WIRING_FIELD("input", h, overlayBegin),
+             MAIN_WIRING_FIELD("input", h, overlayEnd), MAIN_WIRING_FIELD("input", h, dpiX),
+             MAIN_WIRING_FIELD("input", h, dpiY), MAIN_WIRING_FIELD("input", h, windowVisible),
+             MAIN_WIRING_FIELD("input", h, pauseEvent)});
+    }
+    {
+        const PlatformHooks& h = Platform_Hooks();
+        // Nine entries and the headless flag (which the headless pass sets), padded to a pointer.
+        static_assert(sizeof(PlatformHooks) == 10 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("platform", h, clearInput), MAIN_WIRING_FIELD("platform", h, leaveFullScreen),
+             MAIN_WIRING_FIELD("platform", h, pumpMessages), MAIN_WIRING_FIELD("platform", h, drawText),
+             MAIN_WIRING_FIELD("platform", h, textWidth), MAIN_WIRING_FIELD("platform", h, parameters),
+             MAIN_WIRING_FIELD("platform", h, modalDialogBegin), MAIN_WIRING_FIELD("platform", h, modalDialogEnd),
+             MAIN_WIRING_FIELD("platform", h, debuggerTag), MainWiring_Entry{"platform headless", h.headless}});
+    }
+    {
+        const DsHooks& h = Ds_Hooks();
+        static_assert(sizeof(DsHooks) == 5 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("ds", h, surfaces), MAIN_WIRING_FIELD("ds", h, vertices),
+             MAIN_WIRING_FIELD("ds", h, files), MAIN_WIRING_FIELD("ds", h, acceptSavePrefix),
+             MAIN_WIRING_FIELD("ds", h, jsonObjectConverter)});
+    }
+    {
+        const ResourcesHooks& h = Resources_Hooks();
+        static_assert(sizeof(ResourcesHooks) == 9 * sizeof(void*), "list every field here");
+        static_assert(sizeof(Sprite_DrawHooks) == 4 * sizeof(void*), "list every field here");
+        static_assert(sizeof(Sprite_SkeletonHooks) == 3 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, camera_is_3d),
+             MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, draw_vector),
+             MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, draw_vector_tiled),
+             MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, draw_skeleton),
+             MAIN_WIRING_FIELD("resources.skeletons", h.skeletons, fromChunk),
+             MAIN_WIRING_FIELD("resources.skeletons", h.skeletons, fromFile),
+             MAIN_WIRING_FIELD("resources.skeletons", h.skeletons, free), MAIN_WIRING_FIELD("resources", h, readFile),
+             MAIN_WIRING_FIELD("resources", h, httpGet)});
+    }
+    {
+        const GfxHooks& h = Gfx_Hooks();
+        static_assert(sizeof(GfxHooks) == 27 * sizeof(void*), "list every field here");
+        static_assert(sizeof(SDisplayHooks) == 10 * sizeof(void*), "list every field here");
+        static_assert(sizeof(SSurfaceHooks) == 3 * sizeof(void*), "list every field here");
         static_assert(sizeof(SScreenHooks) == 4 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("screen", h, currentRoom), MAIN_WIRING_FIELD("screen", h, viewDrawsToScreen),
-             MAIN_WIRING_FIELD("screen", h, cameraViewProjection), MAIN_WIRING_FIELD("screen", h, mousePosition)});
+        static_assert(sizeof(STextFontHooks) == 2 * sizeof(void*), "list every field here");
+        static_assert(sizeof(STexturePixelsAhead) == 2 * sizeof(void*), "list every field here");
+        static_assert(sizeof(ScreenSaveBackEnd) == 4 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("gfx.display", h.display, flushBatch),
+             MAIN_WIRING_FIELD("gfx.display", h.display, batchEndFrame),
+             MAIN_WIRING_FIELD("gfx.display", h.display, popAllTargets),
+             MAIN_WIRING_FIELD("gfx.display", h.display, sceneEndTargets),
+             MAIN_WIRING_FIELD("gfx.display", h.display, resetDeviceState),
+             MAIN_WIRING_FIELD("gfx.display", h.display, setScreenSize),
+             MAIN_WIRING_FIELD("gfx.display", h.display, loseSurfaces),
+             MAIN_WIRING_FIELD("gfx.display", h.display, overlayBeginFrame),
+             MAIN_WIRING_FIELD("gfx.display", h.display, overlayDraw),
+             MAIN_WIRING_FIELD("gfx.display", h.display, sceneEnded),
+             MAIN_WIRING_FIELD("gfx.surface", h.surface, setCameraArea),
+             MAIN_WIRING_FIELD("gfx.surface", h.surface, inGuiPass),
+             MAIN_WIRING_FIELD("gfx.surface", h.surface, guiBeginDraw),
+             MAIN_WIRING_FIELD("gfx.screen", h.screen, currentRoom),
+             MAIN_WIRING_FIELD("gfx.screen", h.screen, viewDrawsToScreen),
+             MAIN_WIRING_FIELD("gfx.screen", h.screen, cameraViewProjection),
+             MAIN_WIRING_FIELD("gfx.screen", h.screen, mousePosition),
+             MAIN_WIRING_FIELD("gfx.textFonts", h.textFonts, fontData),
+             MAIN_WIRING_FIELD("gfx.textFonts", h.textFonts, createDefault),
+             MAIN_WIRING_FIELD("gfx.texturePixelsAhead", h.texturePixelsAhead, find),
+             MAIN_WIRING_FIELD("gfx.texturePixelsAhead", h.texturePixelsAhead, release),
+             MAIN_WIRING_FIELD("gfx.screenSave", h.screenSave, targetSize),
+             MAIN_WIRING_FIELD("gfx.screenSave", h.screenSave, readPixels),
+             MAIN_WIRING_FIELD("gfx.screenSave", h.screenSave, freePixels),
+             MAIN_WIRING_FIELD("gfx.screenSave", h.screenSave, writePng),
+             MAIN_WIRING_FIELD("gfx", h, savePathMapper),
+             MAIN_WIRING_FIELD("gfx", h, windowInput)});
     }
     return entries;
 }
@@ -288,9 +424,14 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
                 ADD_FAILURE() << "the headless pass failed";
                 return 1;
             }
-            for (const auto& table :
-                 {MainWiring_Services(), MainWiring_StepHooks(), MainWiring_RunServices(), MainWiring_OtherTables()})
+            for (const auto& table : {MainWiring_Services(), MainWiring_StepHooks(), MainWiring_RunServices(),
+                                      MainWiring_OtherTables(), MainWiring_FolderHooks()})
                 entries.insert(entries.end(), table.begin(), table.end());
+            // The entries a mode switches: script-object mode, which the wiring game leaves off.
+            JS_SetScriptObjectMode(true);
+            entries.push_back(
+                {"ds jsonObjectConverter in script-object mode", Ds_Hooks().jsonObjectConverter != nullptr});
+            JS_SetScriptObjectMode(false);
             bool same = true;
             for (const MainWiring_Entry& entry : entries) {
                 if (!entry.present && kMainWiring_NullOnPurpose.count(entry.name) == 0) {

@@ -6,9 +6,11 @@
 #include "app/Main_Services.h"
 #include "ds/Async_Requests.h"
 #include "net/Net_Functions.h"
+#include "net/Net_Hooks.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
 #include "resources/Background_Main.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Main.h"
 #include "support/Http_TestServer.h"
 #include "support/Loopback_Sockets.h"
@@ -42,9 +44,13 @@ protected:
     }
     void TearDown() override {
         Step_SetHooks({});
-        Net_SetEventPerformer(nullptr);
-        Sprite_SetHttpGet(nullptr);
-        Background_SetHttpGet(nullptr);
+        NetHooks hooks = Net_Hooks();
+        hooks.performEvent = nullptr;
+        Net_SetHooks(hooks);
+        ResourcesHooks resources = Resources_Hooks();
+        resources.httpGet = nullptr;
+        resources.httpGet = nullptr;
+        Resources_SetHooks(resources);
         Net_ResetTable();
         Async_ResetRequests();
     }
@@ -57,7 +63,9 @@ TEST_F(NetworkWiring, TheStepsNetworkStageRunsTheSocketTable) {
     ASSERT_NE(hooks.httpTick, nullptr);
     // A UDP socket with a datagram waiting: the stage reads it and performs its event.
     const int32_t slot = Network_CreateSocketExt(1, 0);
-    Net_SetEventPerformer([](int32_t) { g_order.push_back("event"); });
+    NetHooks net = Net_Hooks();
+    net.performEvent = [](int32_t) { g_order.push_back("event"); };
+    Net_SetHooks(net);
     const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     const sockaddr_in to = loopback::Address(Net_SlotSocket(slot)->LocalPort());
     sendto(sender, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);

@@ -8,6 +8,7 @@
 #include "audio/Audio_Voice.h"
 #include "audio/Sound_Legacy.h"
 #include "builtins/Builtin_Action.h"
+#include "builtins/Builtins_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "platform/File_SaveArea.h"
 #include "support/Builtin_ListCaller.h"
@@ -28,7 +29,9 @@ protected:
         Main_InstallActionServices();
     }
     void TearDown() override {
-        Action_SetServices({});
+        BuiltinsHooks builtins = Builtins_Hooks();
+        builtins.actions = {};
+        Builtins_SetHooks(builtins);
         AudioTest::TearDown();
     }
     RValue Call(const char* name, std::vector<RValue> args = {}) {

@@ -5,6 +5,7 @@
 #include "Builtin_WorldGame.h"
 
 #include "builtins/Builtin_Action.h"
+#include "builtins/Builtins_Hooks.h"
 #include "core/Support_Random.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
@@ -59,7 +60,9 @@ protected:
         Action_ResetParticles();
     }
     void TearDown() override {
-        Action_SetServices({});
+        BuiltinsHooks builtins = Builtins_Hooks();
+        builtins.actions = {};
+        Builtins_SetHooks(builtins);
         Action_ResetParticles();
         ParticleSystem_FreeAll();
         ParticleType_FreeAll();
@@ -249,7 +252,9 @@ TEST_F(ActionBuiltins, LivesAndHealthRaiseTheirEventsOnceWhenTheyRunOut) {
 TEST_F(ActionBuiltins, DrawingGoesThroughTheServicesWithRelativeCoordinates) {
     Call("action_draw_rectangle", {N(0), N(0), N(10), N(10), N(1)});
     EXPECT_EQ(errors.Only(), "action_draw_rectangle: not implemented");
-    Action_SetServices(RecordingServices());
+    BuiltinsHooks builtins = Builtins_Hooks();
+    builtins.actions = RecordingServices();
+    Builtins_SetHooks(builtins);
     Variable_GlobalState().score = 12;
     Call("action_set_relative", {N(1)});
     Call("action_draw_rectangle", {N(0), N(0), N(10), N(10), N(1)});

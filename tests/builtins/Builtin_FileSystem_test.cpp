@@ -138,7 +138,8 @@ std::vector<std::string> s_tokens = {"runner", "-game", "x.win"};
 TEST_F(FileSystemBuiltins, ParametersEnvironmentAndPrograms) {
     PlatformHooks hooks{};
     hooks.parameters = [] { return static_cast<const std::vector<std::string>*>(&s_tokens); };
-    const PlatformHooks previous = Platform_SetHooks(hooks);
+    const PlatformHooks previous = Platform_Hooks();
+    Platform_SetHooks(hooks);
     EXPECT_EQ(Number("parameter_count"), 3);
     EXPECT_EQ(Text("parameter_string", {Num(1)}), "-game");
     EXPECT_EQ(Text("parameter_string", {Num(3)}), "");

@@ -31,7 +31,8 @@ protected:
         hooks.clearInput = [] { ++s_inputClears; };
         hooks.drawText = [](float x, float y, const char* text) { s_highScoreDrawn.push_back({x, y, text}); };
         hooks.textWidth = [](const char* text) { return 10.0f * static_cast<float>(std::strlen(text)); };
-        previous_ = Platform_SetHooks(hooks);
+        previous_ = Platform_Hooks();
+        Platform_SetHooks(hooks);
     }
     void TearDown() override {
         Platform_SetHooks(previous_);

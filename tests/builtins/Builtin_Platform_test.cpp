@@ -4,12 +4,14 @@
 // and the GUI size.
 #include "Builtin_Platform_TestSupport.h"
 
+#include "builtins/Builtins_Hooks.h"
 #include "core/Code_Entry.h"
 #include "core/Support_Md5.h"
 #include "ds/Async_Requests.h"
 #include "ds/DS_Map.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Surface.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
 #include "input/VirtualButton_Table.h"
@@ -401,7 +403,9 @@ TEST_F(PlatformFiles, PlayerRunSwitchesToTheGameFoundInTheSaveAreaOrTheGameFolde
     program.requestGameSwitch = [](const char* game, const char* folder) {
         g_switches.push_back(std::string(game) + " | " + folder);
     };
-    Platform_SetProgramServices(program);
+    BuiltinsHooks builtins = Builtins_Hooks();
+    builtins.program = program;
+    Builtins_SetHooks(builtins);
     g_switches.clear();
     Write(GameFolder() + "/other.win", "");
     CallPlatform("zow_player_run", {S("other.win"), S("saves"), S(""), S("")});
@@ -412,7 +416,9 @@ TEST_F(PlatformFiles, PlayerRunSwitchesToTheGameFoundInTheSaveAreaOrTheGameFolde
     EXPECT_EQ(g_switches, (std::vector<std::string>{GameFolder() + "/other.win | " + SaveFolder() + "/saves",
                                                     SaveFolder() + "/other.win | " + SaveFolder() + "/saves",
                                                     SaveFolder() + "/new.win | " + SaveFolder() + "/saves"}));
-    Platform_SetProgramServices({});
+    builtins = Builtins_Hooks();
+    builtins.program = {};
+    Builtins_SetHooks(builtins);
 }
 
 std::vector<bool> g_releaseModes;
@@ -422,7 +428,9 @@ TEST_F(PlatformBuiltins, TheReleaseModeAndTheRestartAndLaunchQueriesGoToTheProgr
     program.setReleaseMode = [](bool checked) { g_releaseModes.push_back(checked); };
     program.isRestarted = [] { return true; };
     program.launchArguments = [] { return "level=3"; };
-    Platform_SetProgramServices(program);
+    BuiltinsHooks builtins = Builtins_Hooks();
+    builtins.program = program;
+    Builtins_SetHooks(builtins);
     g_releaseModes.clear();
     CallPlatform("vtl_release_mode", {N(1)});
     CallPlatform("vtl_release_mode", {N(0)});
@@ -430,7 +438,9 @@ TEST_F(PlatformBuiltins, TheReleaseModeAndTheRestartAndLaunchQueriesGoToTheProgr
     EXPECT_EQ(g_releaseModes, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(CallNumber("zow_player_restarted"), 1);
     EXPECT_EQ(CallText("zow_player_launch_args"), "level=3");
-    Platform_SetProgramServices({});
+    builtins = Builtins_Hooks();
+    builtins.program = {};
+    Builtins_SetHooks(builtins);
 }
 
 TEST_F(PlatformBuiltins, TheApplicationSurfaceFlagsAndItsPlaceInTheWindow) {
@@ -495,7 +505,7 @@ TEST_F(PlatformBuiltins, TheDeviceMouseIsReadPerDeviceAndMappedToGuiSpace) {
     IO_ResetState();
     IO_Current().mouseX[3] = 100;
     IO_Current().mouseY[3] = 50;
-    InputServices services{};
+    InputHooks services{};
     // GUI space at half scale, moved by (10, -4).
     services.guiInverseMatrix = [](float m[16]) {
         const float matrix[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, 10.3f, -4.6f, 0, 1};
@@ -505,7 +515,7 @@ TEST_F(PlatformBuiltins, TheDeviceMouseIsReadPerDeviceAndMappedToGuiSpace) {
         *rx = x * 2.0f + 0.75f;
         *ry = y * 2.0f - 0.75f;
     };
-    Input_SetServices(services);
+    Input_SetHooks(services);
     EXPECT_EQ(CallNumber("device_mouse_raw_x", {N(3)}), 100);
     EXPECT_EQ(CallNumber("Ruvo_MouseYRaw", {N(3)}), 50);
     EXPECT_EQ(CallNumber("device_mouse_x_to_gui", {N(3)}), 60);
@@ -517,7 +527,7 @@ TEST_F(PlatformBuiltins, TheDeviceMouseIsReadPerDeviceAndMappedToGuiSpace) {
         ScopedValue untouched(CallPlatform("device_mouse_x_to_gui", {N(device)}, N(-5)));
         EXPECT_EQ(untouched.v.real, -5) << device;
     }
-    Input_SetServices({});
+    Input_SetHooks({});
     IO_ResetState();
 }
 

@@ -5,6 +5,7 @@
 #include "builtins/Builtin_Draw.h"
 #include "builtins/Builtin_TestSupport.h"
 #include "core/Error_Runtime.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 #include "platform/File_SaveArea.h"
 #include "support/Console_Capture.h"
@@ -37,8 +38,10 @@ protected:
     void TearDown() override {
         SoundTable_Reset();
         Audio_SetNewAudio(m_wasNewAudio);
-        DsFiles_Install(nullptr);
-        DsFiles_InstallSavePrefixHook(nullptr);
+        DsHooks ds = Ds_Hooks();
+        ds.files = nullptr;
+        ds.acceptSavePrefix = nullptr;
+        Ds_SetHooks(ds);
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;
         fs::remove_all(m_folder, ignored);

@@ -10,6 +10,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
+#include "resources/Resources_Hooks.h"
 #include "support/Async_FakeMaps.h"
 
 #include <algorithm>
@@ -402,7 +403,9 @@ bool QueueGet(const char* url, int32_t (*done)(HTTP_REQ_CONTEXT*, void*, int32_t
 TEST_F(SpriteMake, AUrlGivesAnEmptySpriteThatItsAnswerFills) {
     async_test::FakeMaps maps;
     Async_ResetRequests();
-    Sprite_SetHttpGet(QueueGet);
+    ResourcesHooks resources = Resources_Hooks();
+    resources.httpGet = QueueGet;
+    Resources_SetHooks(resources);
     const std::string file = WriteStrip();
     std::ifstream in(file, std::ios::binary);
     const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -438,7 +441,9 @@ TEST_F(SpriteMake, AUrlGivesAnEmptySpriteThatItsAnswerFills) {
     }
     EXPECT_NE(m_consoles.debug.text.find("Failed to decode data in Sprite_Add https://host/strip.png\n"),
               std::string::npos);
-    Sprite_SetHttpGet(nullptr);
+    resources = Resources_Hooks();
+    resources.httpGet = nullptr;
+    Resources_SetHooks(resources);
     Async_ResetRequests();
 }
 

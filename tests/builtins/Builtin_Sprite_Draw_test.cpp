@@ -10,6 +10,7 @@
 #include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Draw.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Draw.h"
@@ -57,7 +58,9 @@ protected:
     }
     void TearDown() override {
         m_self.reset();
-        g_SpriteDrawHooks = Sprite_DrawHooks{};
+        ResourcesHooks resources = Resources_Hooks();
+        resources.spriteDraw = Sprite_DrawHooks{};
+        Resources_SetHooks(resources);
         GR_Draw_SetAlpha(1.0f);
         DrawBuiltinTest::TearDown();
     }
@@ -306,9 +309,11 @@ TEST_F(SpriteDrawBuiltins, DrawSelfUsesTheInstanceAndMarksItWhileDrawing) {
     // A skeleton sprite finds its instance through the mark, which is cleared afterwards.
     static CInstance* seen = nullptr;
     seen = nullptr;
-    g_SpriteDrawHooks.draw_skeleton = [](CSprite*, int32_t, float, float, float, float, float, uint32_t, float) {
+    ResourcesHooks resources = Resources_Hooks();
+    resources.spriteDraw.draw_skeleton = [](CSprite*, int32_t, float, float, float, float, float, uint32_t, float) {
         seen = Draw_DrawingInstance();
     };
+    Resources_SetHooks(resources);
     s->kind = SPRITE_KIND_SKELETON;
     Direct_draw_self(m_self.get());
     EXPECT_EQ(seen, m_self.get());
@@ -346,8 +351,10 @@ TEST_F(SpriteDrawBuiltins, MissingSpritesAndBackgroundsAreReportedAndDrawNothing
 }
 
 TEST_F(SpriteDrawBuiltins, PartBuiltinsRefuseVectorAndSkeletonSprites) {
-    g_SpriteDrawHooks.draw_vector = [](CSprite*, int32_t, float, float, float, float, float, float, float, uint32_t,
-                                       float) { GR_Draw_Point(1, 1); };
+    ResourcesHooks resources = Resources_Hooks();
+    resources.spriteDraw.draw_vector = [](CSprite*, int32_t, float, float, float, float, float, float, float, uint32_t,
+                                          float) { GR_Draw_Point(1, 1); };
+    Resources_SetHooks(resources);
     const struct {
         int32_t kind;
         const char* name;

@@ -3,6 +3,7 @@
 #include "Buffer_Builtins_Fixture.h"
 
 #include "core/Memory_Manager.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 
 #include <cstring>
@@ -54,12 +55,16 @@ protected:
         g_save.clear();
         g_bundle.clear();
         g_prefixes.clear();
-        DsFiles_Install(&kFiles);
-        DsFiles_InstallSavePrefixHook([](const char* prefix) { g_prefixes.push_back(prefix); });
+        DsHooks ds = Ds_Hooks();
+        ds.files = &kFiles;
+        ds.acceptSavePrefix = [](const char* prefix) { g_prefixes.push_back(prefix); };
+        Ds_SetHooks(ds);
     }
     void TearDown() override {
-        DsFiles_Install(nullptr);
-        DsFiles_InstallSavePrefixHook(nullptr);
+        DsHooks ds = Ds_Hooks();
+        ds.files = nullptr;
+        ds.acceptSavePrefix = nullptr;
+        Ds_SetHooks(ds);
         BufferBuiltinsTest::TearDown();
     }
     std::vector<Completion> Complete() {

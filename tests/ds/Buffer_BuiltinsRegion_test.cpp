@@ -4,6 +4,7 @@
 #include "Buffer_Builtins_Fixture.h"
 
 #include "ds/Buffer_Graphics.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 #include "platform/File_SaveArea.h"
 
@@ -78,8 +79,10 @@ public:
         LoadSave_InstallDsFiles();
     }
     ~TempFolders() {
-        DsFiles_Install(nullptr);
-        DsFiles_InstallSavePrefixHook(nullptr);
+        DsHooks ds = Ds_Hooks();
+        ds.files = nullptr;
+        ds.acceptSavePrefix = nullptr;
+        Ds_SetHooks(ds);
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
@@ -159,7 +162,9 @@ const BufferSurfaceAccess kSurfaces = {
 } // namespace
 
 TEST_F(BufferBuiltinsTest, SurfacesCopyRowsBothWays) {
-    Buffer_InstallSurfaceAccess(&kSurfaces);
+    DsHooks ds = Ds_Hooks();
+    ds.surfaces = &kSurfaces;
+    Ds_SetHooks(ds);
     g_surfacePixels.resize(16);
     for (int i = 0; i < 16; ++i) g_surfacePixels[i] = static_cast<uint8_t>(i + 1);
     const int id = Buffer_Create(21, eBuffer_Fixed, 1);
@@ -189,7 +194,9 @@ TEST_F(BufferBuiltinsTest, SurfacesCopyRowsBothWays) {
     ClearReports();
     CallNumber("buffer_set_surface", {Num(id), Num(3), Num(0), Num(0), Num(0)});
     EXPECT_TRUE(ReportedOnly("Error in buffer_set_surface(): surface does not exist"));
-    Buffer_InstallSurfaceAccess(nullptr);
+    ds = Ds_Hooks();
+    ds.surfaces = nullptr;
+    Ds_SetHooks(ds);
 }
 
 namespace {
@@ -223,7 +230,9 @@ const BufferVertexAccess kVertexAccess = {
 } // namespace
 
 TEST_F(BufferBuiltinsTest, VertexBuffersCheckInOrderThenCopy) {
-    Buffer_InstallVertexAccess(&kVertexAccess);
+    DsHooks ds = Ds_Hooks();
+    ds.vertices = &kVertexAccess;
+    Ds_SetHooks(ds);
     const std::string create = "buffer_create_from_vertex_buffer: ";
     const std::string ext = "buffer_create_from_vertex_buffer_ext: ";
     const struct {
@@ -270,7 +279,9 @@ TEST_F(BufferBuiltinsTest, VertexBuffersCheckInOrderThenCopy) {
     ClearReports();
     CallNumber("buffer_copy_from_vertex_buffer", {Num(1), Num(0), Num(1), Num(destination), Num(0)});
     EXPECT_TRUE(ReportedOnly("buffer_copy_from_vertex_buffer: Can't copy from frozen vertex buffer."));
-    Buffer_InstallVertexAccess(nullptr);
+    ds = Ds_Hooks();
+    ds.vertices = nullptr;
+    Ds_SetHooks(ds);
 }
 
 // Every built-in that takes offsets, sizes or counts from scripts, with values at and past

@@ -1,5 +1,6 @@
 #include "core/Memory_Manager.h"
 #include "ds/Buffer_Object.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 
 #include <gtest/gtest.h>
@@ -121,9 +122,15 @@ struct FakeFilesScope {
     FakeFilesScope() {
         g_saveFiles.clear();
         g_bundleFiles.clear();
-        DsFiles_Install(&kFakeFiles);
+        DsHooks ds = Ds_Hooks();
+        ds.files = &kFakeFiles;
+        Ds_SetHooks(ds);
     }
-    ~FakeFilesScope() { DsFiles_Install(nullptr); }
+    ~FakeFilesScope() {
+        DsHooks ds = Ds_Hooks();
+        ds.files = nullptr;
+        Ds_SetHooks(ds);
+    }
 };
 } // namespace
 

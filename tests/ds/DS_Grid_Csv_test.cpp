@@ -2,6 +2,7 @@
 #include "core/Memory_Manager.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_Grid_TestSupport.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 #include "support/Console_Capture.h"
 
@@ -35,10 +36,14 @@ protected:
     void SetUp() override {
         g_csvSaveFiles.clear();
         g_csvBundleFiles.clear();
-        DsFiles_Install(&kCsvFakeFiles);
+        DsHooks ds = Ds_Hooks();
+        ds.files = &kCsvFakeFiles;
+        Ds_SetHooks(ds);
     }
     void TearDown() override {
-        DsFiles_Install(nullptr);
+        DsHooks ds = Ds_Hooks();
+        ds.files = nullptr;
+        Ds_SetHooks(ds);
         DS_GridTable().Reset();
     }
     // The loaded grid as text, or "<-1>" when the loader refused the file.

@@ -6,6 +6,7 @@
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Builtins_Fixture.h"
 #include "ds/DS_Json.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 
 #include <cstring>
@@ -45,14 +46,18 @@ protected:
     void SetUp() override {
         DsBuiltinsTest::SetUp();
         g_files.clear();
-        DsFiles_Install(&kDSMapSecureBuiltinsFakeFiles);
+        DsHooks ds = Ds_Hooks();
+        ds.files = &kDSMapSecureBuiltinsFakeFiles;
+        Ds_SetHooks(ds);
         Platform_SetMachineIdOverride(kMachine);
         Buffer_FreeTable();
     }
     void TearDown() override {
         Buffer_FreeTable();
         Platform_SetMachineIdOverride(nullptr);
-        DsFiles_Install(nullptr);
+        DsHooks ds = Ds_Hooks();
+        ds.files = nullptr;
+        Ds_SetHooks(ds);
         DsBuiltinsTest::TearDown();
     }
 
@@ -152,7 +157,9 @@ TEST_F(SecureMapTest, AMissingMapIsSavedAsAnEmptyObject) {
     ASSERT_EQ(loaded, 0.0);
     EXPECT_EQ(DS_MapTable().Get(0)->Size(), 0);
     // A file that cannot be written answers -1.
-    DsFiles_Install(nullptr);
+    DsHooks ds = Ds_Hooks();
+    ds.files = nullptr;
+    Ds_SetHooks(ds);
     EXPECT_EQ(CallSecure("ds_map_secure_save", {Num(0), Str("x.sav")}), -1.0);
     EXPECT_TRUE(NoReports());
 }

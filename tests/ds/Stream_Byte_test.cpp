@@ -1,4 +1,5 @@
 #include "core/Memory_Manager.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_Byte.h"
 #include "ds/Stream_FileAccess.h"
 
@@ -246,7 +247,9 @@ const DsFileAccess kStreamFakeFiles = {
 TEST(Stream, LoadFilePrefersSaveAreaAndSkips) {
     g_streamByteSaveFiles = {{"both.bin", "SAVEDATA"}};
     g_streamByteBundleFiles = {{"both.bin", "BUNDLE"}, {"game.bin", "GAMEFILE"}};
-    DsFiles_Install(&kStreamFakeFiles);
+    DsHooks ds = Ds_Hooks();
+    ds.files = &kStreamFakeFiles;
+    Ds_SetHooks(ds);
     struct Case {
         const char* name;
         int skip;
@@ -263,7 +266,9 @@ TEST(Stream, LoadFilePrefersSaveAreaAndSkips) {
         ASSERT_EQ(stream.GetSize(), static_cast<int>(c.content.size())) << c.name << c.skip;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(stream.GetBuffer()), c.content.size()), c.content);
     }
-    DsFiles_Install(nullptr);
+    ds = Ds_Hooks();
+    ds.files = nullptr;
+    Ds_SetHooks(ds);
 }
 
 TEST(Stream, SubstitutionTablesAreInversePermutations) {

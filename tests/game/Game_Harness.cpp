@@ -21,6 +21,7 @@
 #include "input/Input_State.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
+#include "load/Load_Hooks.h"
 #include "particles/Particle_Builtins.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_SaveArea.h"
@@ -201,15 +202,19 @@ bool GameHarness::Start() {
 
     // Sound goes to OpenAL Soft's null device: the tests need no sound card.
     setenv("ALSOFT_DRIVERS", "null", 0);
-    g_GameCodeFillLink = GameCode_FillLink;
+    LoadHooks load = Load_Hooks();
+    load.gameCodeFillLink = GameCode_FillLink;
+    Load_SetHooks(load);
     Main_InstallProcessWiring();
-    s_runnerRegistration = g_InitVTLFunctions;
+    s_runnerRegistration = Load_Hooks().initVTLFunctions;
     s_extraBuiltins = options_.builtins;
     s_replacedBuiltins = options_.replaced;
     s_randomizeSeed = options_.randomizeSeed;
     s_followCalls = options_.followCalls;
     Random_SetSeed(0); // as a new process starts, whatever an earlier run in this one left
-    g_InitVTLFunctions = RegisterWithDoubles;
+    load = Load_Hooks();
+    load.initVTLFunctions = RegisterWithDoubles;
+    Load_SetHooks(load);
     Harness_CallLog().clear();
 
     RunnerServices& services = HarnessServices();
@@ -246,7 +251,9 @@ void GameHarness::Stop() {
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
     }
     started_ = false;
-    g_InitVTLFunctions = s_runnerRegistration;
+    LoadHooks load = Load_Hooks();
+    load.initVTLFunctions = s_runnerRegistration;
+    Load_SetHooks(load);
     s_extraBuiltins.clear();
     s_replacedBuiltins.clear();
     Error_SetReporter(nullptr);

@@ -15,6 +15,7 @@
 #include "core/Value_Convert.h"
 #include "core/Variable_Slots.h"
 #include "gfx/GR_Text.h"
+#include "gfx/Gfx_Hooks.h"
 #include "resources/Font_Class.h"
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Class.h"
@@ -125,7 +126,9 @@ std::vector<DrawnLine> MeasuredDraw(CInstance* instance) {
     for (int32_t index = 0; index < Font_Count(); ++index) s_fonts.emplace_back(index, Font_Data(index));
     STextFontHooks hooks;
     hooks.fontData = MeasuringFontOf;
-    Text_SetFontHooks(hooks);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.textFonts = hooks;
+    Gfx_SetHooks(gfx);
     s_drawn.clear();
     Harness_CallLog().clear();
     Event_Perform(instance, instance, EVENT_DRAW, 0);

@@ -6,6 +6,7 @@
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
 #include "gfx/GR_ScreenSave.h"
+#include "gfx/Gfx_Hooks.h"
 #include "support/Builtin_ListCaller.h"
 
 #include <gtest/gtest.h>
@@ -92,12 +93,16 @@ protected:
         backEnd.readPixels = FakeBackBuffer::Read;
         backEnd.freePixels = FakeBackBuffer::Free;
         backEnd.writePng = WritePng;
-        ScreenSave_SetBackEnd(backEnd);
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.screenSave = backEnd;
+        Gfx_SetHooks(gfx);
         Error_ResetState();
         Error_SetLastText("");
     }
     void TearDown() override {
-        ScreenSave_SetBackEnd({});
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.screenSave = {};
+        Gfx_SetHooks(gfx);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
@@ -159,7 +164,9 @@ TEST_F(ScreenSave, AnEmptyNameIsReportedAndAFailedReadWritesNothing) {
     blind.readPixels = [](int32_t, int32_t, int32_t, int32_t, int32_t*, int32_t*) -> uint8_t* { return nullptr; };
     blind.freePixels = FakeBackBuffer::Free;
     blind.writePng = WritePng;
-    ScreenSave_SetBackEnd(blind);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.screenSave = blind;
+    Gfx_SetHooks(gfx);
     Error_SetLastText("");
     Command_ScreenSave(Path("blind.png").c_str());
     EXPECT_FALSE(std::filesystem::exists(Path("blind.png")));

@@ -11,6 +11,7 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/Gfx_Hooks.h"
 #include "support/Gfx_Test_Support.h"
 
 #include <cstdlib>
@@ -35,13 +36,17 @@ protected:
         g_Display = SDisplayState{};
         GR_ViewPort_Init();
         g_ApplicationSurface = SApplicationSurface{};
-        g_ScreenHooks = SScreenHooks{};
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.screen = SScreenHooks{};
+        Gfx_SetHooks(gfx);
         g_GRTransform.version2 = false;
     }
     void TearDown() override {
         g_Display = SDisplayState{};
         g_ApplicationSurface = SApplicationSurface{};
-        g_ScreenHooks = SScreenHooks{};
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.screen = SScreenHooks{};
+        Gfx_SetHooks(gfx);
         GR_ViewPort_Init();
     }
     // A window of width x height showing a 320 x 240 application surface, aspect kept.
@@ -155,8 +160,10 @@ bool Room(int32_t* width, int32_t* height) {
 
 TEST_F(ScreenMappingTest, TheHighestViewUnderThePointWins) {
     Window(320, 240);
-    g_ScreenHooks.currentRoom = Room;
-    g_ScreenHooks.viewDrawsToScreen = TwoViews;
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.screen.currentRoom = Room;
+    gfx.screen.viewDrawsToScreen = TwoViews;
+    Gfx_SetHooks(gfx);
     // View 0 shows the room's left half on the whole window, view 1 its right half on the right half.
     GR_ViewPort_Set(0, 0, 0, 320, 240, 0, 0, 320, 240, 0, -1, -1);
     GR_ViewPort_Set(1, 160, 0, 160, 240, 320, 0, 320, 240, 0, -1, -1);
@@ -167,7 +174,9 @@ TEST_F(ScreenMappingTest, TheHighestViewUnderThePointWins) {
     EXPECT_EQ(x, 320 + 180);
     GR_WindowToRoomViews(20, 10, &x, &y);
     EXPECT_EQ(x, 20);
-    g_ScreenHooks.currentRoom = nullptr;
+    gfx = Gfx_Hooks();
+    gfx.screen.currentRoom = nullptr;
+    Gfx_SetHooks(gfx);
     EXPECT_EQ(GR_WindowToRoomAnyView(250, 10), -1);
     GR_WindowToRoomViews(250, 10, &x, &y);
     EXPECT_EQ(x, 250);
@@ -289,9 +298,13 @@ bool RefuseEverything(const char*, std::string*) {
 
 TEST(ScreenPngTest, TheSaveAreaMapperDecidesWhereFilesGo) {
     const uint8_t rgba[4] = {1, 2, 3, 4};
-    GR_SetSavePathMapper(RefuseEverything);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.savePathMapper = RefuseEverything;
+    Gfx_SetHooks(gfx);
     EXPECT_FALSE(write_png_file("shot.png", rgba, 1, 1));
-    GR_SetSavePathMapper(nullptr);
+    gfx = Gfx_Hooks();
+    gfx.savePathMapper = nullptr;
+    Gfx_SetHooks(gfx);
 }
 
 } // namespace

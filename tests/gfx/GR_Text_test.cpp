@@ -3,6 +3,7 @@
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Text.h"
 #include "gfx/GR_Transform.h"
+#include "gfx/Gfx_Hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -64,14 +65,18 @@ protected:
     void SetUp() override {
         g_Font = &m_font;
         g_Default = nullptr;
-        Text_SetFontHooks({FontData, MakeDefault});
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.textFonts = {FontData, MakeDefault};
+        Gfx_SetHooks(gfx);
         Text_SetFont(3);
         Text_SetHAlign(0);
         Text_SetVAlign(0);
         g_GRTransform.version2 = false;
     }
     void TearDown() override {
-        Text_SetFontHooks({});
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.textFonts = {};
+        Gfx_SetHooks(gfx);
         // Drops the built-in font a test made (and resets font, alignments and draw colour).
         Text_Shutdown();
         g_GRTransform.version2 = false;

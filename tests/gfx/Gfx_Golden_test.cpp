@@ -2,6 +2,7 @@
 // developer in the build folder, whichever folder the test runs in and whatever save-area mapper
 // a test of the program has installed, so that a test run from the source tree writes nothing
 // there.
+#include "gfx/Gfx_Hooks.h"
 #include "support/Gfx_Golden.h"
 #include "support/Scratch_Folder.h"
 #include "support/Test_Output.h"
@@ -43,7 +44,7 @@ std::string CompareIn(const std::filesystem::path& folder, const std::filesystem
 TEST(GoldenImages, ADrawingThatDiffersIsWrittenIntoTheBuildFolderAndNotTheWorkingFolder) {
     const struct {
         const char* what;
-        GR_SavePathMapper mapper;
+        bool (*mapper)(const char* name, std::string* path);
     } cases[] = {{"no save-area mapper", nullptr}, {"a mapper that refuses every name", GoldenDump_RefuseEverything}};
     ScratchFolder scratch("golden_dump_");
     const std::filesystem::path golden = std::filesystem::path(scratch.Path()) / "golden_dump_probe.png";
@@ -58,9 +59,13 @@ TEST(GoldenImages, ADrawingThatDiffersIsWrittenIntoTheBuildFolderAndNotTheWorkin
         std::filesystem::create_directories(working);
         std::error_code ignored;
         std::filesystem::remove(dump, ignored);
-        GR_SetSavePathMapper(c.mapper);
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.savePathMapper = c.mapper;
+        Gfx_SetHooks(gfx);
         const std::string result = CompareIn(working, golden, drawing);
-        GR_SetSavePathMapper(nullptr);
+        gfx = Gfx_Hooks();
+        gfx.savePathMapper = nullptr;
+        Gfx_SetHooks(gfx);
         EXPECT_EQ(result, "golden_dump_probe: 256 pixels differ; the drawing is in " + dump.string());
         EXPECT_TRUE(std::filesystem::is_empty(working)) << "the working folder got a file";
         int32_t width = 0, height = 0;

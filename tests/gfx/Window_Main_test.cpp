@@ -1,5 +1,6 @@
 // The window procedure's translation of SDL events, and window fitting.
 #include "gfx/GR_Display.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Window_Main.h"
 
 #include <SDL.h>
@@ -53,9 +54,15 @@ class WindowProcTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Window_Create(640, 480, 0, true));
-        Window_SetInput(&m_log);
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.windowInput = &m_log;
+        Gfx_SetHooks(gfx);
     }
-    void TearDown() override { Window_SetInput(nullptr); }
+    void TearDown() override {
+        GfxHooks gfx = Gfx_Hooks();
+        gfx.windowInput = nullptr;
+        Gfx_SetHooks(gfx);
+    }
     InputLog m_log;
 };
 

@@ -1,5 +1,6 @@
 // The step's keyboard and mouse events, raised from SDL events queued for the window.
 #include "Input_TestGame.h"
+#include "input/Input_Hooks.h"
 
 namespace {
 
@@ -118,21 +119,21 @@ TEST_F(InputEvents, WheelEventsComeLast) {
 }
 
 TEST_F(InputEvents, NoMouseEventsWhileTheWindowIsHidden) {
-    InputServices services{};
+    InputHooks services{};
     services.windowVisible = [] { return false; };
-    Input_SetServices(services);
+    Input_SetHooks(services);
     PushMotion(104, 104);
     PushButton(true, SDL_BUTTON_LEFT, 104, 104);
     EXPECT_EQ(MouseOnly(Step()), Events{});
 }
 
 TEST_F(InputEvents, TheRoomMousePositionGoesThroughTheViews) {
-    InputServices services{};
+    InputHooks services{};
     services.windowToRoom = [](int32_t x, int32_t y, float* rx, float* ry) {
         *rx = static_cast<float>(x) / 2.0f;
         *ry = static_cast<float>(y) / 2.0f;
     };
-    Input_SetServices(services);
+    Input_SetHooks(services);
     PushMotion(208, 208); // room (104, 104)
     PushButton(true, SDL_BUTTON_LEFT, 208, 208);
     const Events events = MouseOnly(Step());

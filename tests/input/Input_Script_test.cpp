@@ -1,6 +1,7 @@
 // Reading input scripts: the actions by frame, taps and holds as a down and an up, the first bad
 // line named; the named globals written beside each frame hash; and a frame's hash line written
 // once the frame has been shown.
+#include "gfx/Gfx_Hooks.h"
 #include "input/Input_Script.h"
 
 #include "core/Object_Base.h"
@@ -154,7 +155,7 @@ TEST(InputScript, AFrameHashLineIsWrittenOnceTheFrameHasBeenShown) {
     const StepHooks step = Step_Hooks();
     const RunFrameBegin begin = Run_FrameBeginHook();
     const RunFrameEnd end = Run_FrameEndHook();
-    const SDisplayHooks display = g_DisplayHooks;
+    const SDisplayHooks display = Gfx_Hooks().display;
     Run_SetFrameHooks(begin, RecordShownFrame);
     bool installed = false;
     {
@@ -166,7 +167,9 @@ TEST(InputScript, AFrameHashLineIsWrittenOnceTheFrameHasBeenShown) {
     // The program's hooks come back for the suite's other tests.
     Step_SetHooks(step);
     Run_SetFrameHooks(begin, end);
-    g_DisplayHooks = display;
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.display = display;
+    Gfx_SetHooks(gfx);
     ASSERT_TRUE(installed);
     ASSERT_NE(scripted, RecordShownFrame) << "the script wraps the frame end";
     EXPECT_EQ(s_hashesWhenShown, "") << "no line before the frame is shown";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gfx/Window_Main.h"
+#include "input/Input_Hooks.h"
 #include "input/Input_Main.h"
 #include "input/Input_Record.h"
 #include "input/Input_Services.h"
@@ -93,7 +94,7 @@ protected:
         IO_RecordOpen(false, false, nullptr);
         IO_ResetState();
         IO_SetCursorSource(FixedCursor);
-        Input_SetServices({});
+        Input_SetHooks({});
         IO_InstallWindowInput();
         // The run's first merge copies the current tables over the pending ones; tests start after it.
         IO_Update();

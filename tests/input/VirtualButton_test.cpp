@@ -9,6 +9,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "input/Input_Hooks.h"
 #include "platform/Platform_Ini.h"
 
 #include <cstring>
@@ -131,14 +132,14 @@ TEST_F(VirtualButtons, EverySlotFiresAndMouseButtonsToo) {
 }
 
 TEST_F(VirtualButtons, PointersAreConsumedAndMappedThroughTheGuiMatrix) {
-    InputServices services{};
+    InputHooks services{};
     services.guiInverseMatrix = [](float m[16]) {
         for (int i = 0; i < 16; ++i) m[i] = i % 5 == 0 ? 1.0f : 0.0f;
         m[0] = 0.5f; // GUI x = window x / 2
         m[5] = 0.5f;
         m[12] = 10.0f; // then 10 to the right
     };
-    Input_SetServices(services);
+    Input_SetHooks(services);
     Place(0, 60, 50, 10, 10, 'G');
     Touch(true, 101, 101); // GUI (60.5, 50.5) truncates to (60, 50)
     LoopFrame();

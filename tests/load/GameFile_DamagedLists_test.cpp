@@ -10,6 +10,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
 #include "gamefile/Chunk_Readers.h"
+#include "gamefile/Gamefile_Hooks.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/GR_TPage.h"
 #include "resources/Background_Main.h"
@@ -245,11 +246,15 @@ protected:
         g_ErrorState.headless = true;
         g_ErrorState.showErrors = false;
         // Pages are only listed here; no texture is made of them.
-        g_CreateTexturePage = [](const uint8_t*, uint32_t, const TexturePageRecord&) { return int32_t{0}; };
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = [](const uint8_t*, uint32_t, const TexturePageRecord&) { return int32_t{0}; };
+        Gamefile_SetHooks(hooks);
     }
     void TearDown() override {
         LoadedTables_Free();
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
         Error_ResetState();
         g_ErrorState = savedState_;
     }

@@ -1,6 +1,7 @@
 // Finding and reading the game file: from a named file, from the link record, and the
 // debug-information file beside it.
 #include "load/Game_Load.h"
+#include "load/Load_Hooks.h"
 #include "platform/Game_OptionsIni.h"
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
@@ -82,15 +83,19 @@ TEST(GameFileLoad, NoNameAndNothingEmbeddedFails) {
 
 TEST(GameFileLoad, EmbeddedImageComesThroughTheLinkRecordAsAWritableCopy) {
     static const std::vector<uint8_t> embedded = SmallGame();
-    g_GameCodeFillLink = [](CodeLinkRecord* link) {
+    LoadHooks load = Load_Hooks();
+    load.gameCodeFillLink = [](CodeLinkRecord* link) {
         link->image = embedded.data();
         link->image_size = static_cast<uint32_t>(embedded.size());
         link->function_count = 548;
     };
+    Load_SetHooks(load);
     GameDataHolder game;
     ConsoleCapture console;
     bool loaded = RunnerLoadGame(game.data, {.game_file_name = "ignored.win"});
-    g_GameCodeFillLink = nullptr;
+    load = Load_Hooks();
+    load.gameCodeFillLink = nullptr;
+    Load_SetHooks(load);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(console.startup.text.find("RunnerLoadGame() - "), std::string::npos);
     EXPECT_NE(console.startup.text.find("Reading File " + game.data.file_name + "\nIFF wad found\n"), std::string::npos)

@@ -1,5 +1,6 @@
 // The two chunk passes: their exact log lines, the header of every version, empty and unknown
 // chunks.
+#include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
 
@@ -178,30 +179,38 @@ TEST(GameFileHeader, FirstPassRegistersBuiltInsOnceTheHeaderIsKnown) {
     static int calls;
     static bool version2;
     calls = 0;
-    g_InitVTLFunctions = [](GameData& data) {
+    LoadHooks load = Load_Hooks();
+    load.initVTLFunctions = [](GameData& data) {
         ++calls;
         version2 = data.header.Version2Mode();
         return true;
     };
+    Load_SetHooks(load);
     Writer writer;
     writer.Header({.major = 2});
     LoadedGame game(writer.Build());
     ConsoleCapture console;
     bool loaded = game.Load();
-    g_InitVTLFunctions = nullptr;
+    load = Load_Hooks();
+    load.initVTLFunctions = nullptr;
+    Load_SetHooks(load);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(calls, 1) << "only the first pass registers the built-in families";
     EXPECT_TRUE(version2);
 }
 
 TEST(GameFileHeader, AFailedRegistrationFailsTheFirstPassNamingTheHeader) {
-    g_InitVTLFunctions = [](GameData&) { return false; };
+    LoadHooks load = Load_Hooks();
+    load.initVTLFunctions = [](GameData&) { return false; };
+    Load_SetHooks(load);
     Writer writer;
     writer.Header({});
     LoadedGame game(writer.Build());
     ConsoleCapture console;
     const bool loaded = game.Load();
-    g_InitVTLFunctions = nullptr;
+    load = Load_Hooks();
+    load.initVTLFunctions = nullptr;
+    Load_SetHooks(load);
     EXPECT_FALSE(loaded);
     EXPECT_NE(game.data.error.find("GEN8 chunk"), std::string::npos) << game.data.error;
 }

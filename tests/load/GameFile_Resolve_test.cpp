@@ -2,6 +2,7 @@
 // with their occurrence chains patched in the bytecode, the link record's reference lists and
 // call table, the compiled function table and the global-scope instance, and the fatal report
 // of a name that nothing knows.
+#include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
 #include "support/Loaded_Tables.h"
@@ -61,7 +62,9 @@ protected:
     }
     void TearDown() override {
         GameData_Free(data_);
-        g_GameCodeFillLink = nullptr;
+        LoadHooks load = Load_Hooks();
+        load.gameCodeFillLink = nullptr;
+        Load_SetHooks(load);
         LoadedTables_Free();
         Error_ResetState();
         g_ErrorState = savedState_;
@@ -283,7 +286,9 @@ TEST_F(GameResolve, TheLinkRecordNamesSlotsAndResolvesItsReferencesAndCallTable)
     g_embedded = CompiledGame();
     g_linkFunctions = g_functionRefs;
     g_varBuiltin.id = -1;
-    g_GameCodeFillLink = FillTestLink;
+    LoadHooks load = Load_Hooks();
+    load.gameCodeFillLink = FillTestLink;
+    Load_SetHooks(load);
     ASSERT_TRUE(RunnerLoadGame(data_, {}));
     ASSERT_TRUE(Code_Load(data_, data_.image, data_.size)) << data_.error;
     ASSERT_TRUE(LoadGameData(data_)) << data_.error;
@@ -312,7 +317,9 @@ TEST_F(GameResolve, TheLinkRecordNamesSlotsAndResolvesItsReferencesAndCallTable)
 TEST_F(GameResolve, AMissingFunctionOfTheLinkRecordIsFatal) {
     g_embedded = CompiledGame();
     g_linkFunctions = g_missingRefs;
-    g_GameCodeFillLink = FillTestLink;
+    LoadHooks load = Load_Hooks();
+    load.gameCodeFillLink = FillTestLink;
+    Load_SetHooks(load);
     ASSERT_TRUE(RunnerLoadGame(data_, {}));
     ASSERT_TRUE(Code_Load(data_, data_.image, data_.size)) << data_.error;
     EXPECT_FALSE(LoadGameData(data_));
@@ -322,7 +329,9 @@ TEST_F(GameResolve, AMissingFunctionOfTheLinkRecordIsFatal) {
 TEST_F(GameResolve, AnObjectEventRunsItsCompiledFunctionThroughTheLoadersWiring) {
     g_embedded = CompiledGame();
     g_linkFunctions = g_functionRefs;
-    g_GameCodeFillLink = FillTestLink;
+    LoadHooks load = Load_Hooks();
+    load.gameCodeFillLink = FillTestLink;
+    Load_SetHooks(load);
     EventCodeRunner saved = g_EventCodeRunner;
     g_EventCodeRunner = GameCode_RunEvent;
     ASSERT_TRUE(RunnerLoadGame(data_, {}));

@@ -2,6 +2,8 @@
 // the header pass of the second chunk pass builds the standard objects over the global object,
 // and once every asset table is filled the "resource" object names the assets; a game file
 // without the bit switches it all off again.
+#include "gamefile/Gamefile_Hooks.h"
+#include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
 #include "support/Shader_Sources.h"
@@ -41,7 +43,9 @@ protected:
         Shader_FreeAll();
         GameData_Free(data_);
         // The load installs the graphics layer's page hook: the next test starts without it.
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
         Script_Free();
         ObjectLists_Free();
         Object_Free();
@@ -151,9 +155,13 @@ const char* const kGameScriptObjects_Bindings[] = {
 
 TEST_F(GameScriptObjects, TheSetUpBindsTheStandardObjectsOnTheGlobalObjectOnlyWithTheBit) {
     const bool emptyTable = Function_Count() == 0;
-    g_InitVTLFunctions = &GameScriptObjects_Register;
+    LoadHooks load = Load_Hooks();
+    load.initVTLFunctions = &GameScriptObjects_Register;
+    Load_SetHooks(load);
     const bool loaded = Load(0x8000);
-    g_InitVTLFunctions = nullptr;
+    load = Load_Hooks();
+    load.initVTLFunctions = nullptr;
+    Load_SetHooks(load);
     ASSERT_TRUE(loaded) << data_.error;
     for (const char* const& name : kGameScriptObjects_Bindings) {
         const RValue* binding = GameScriptObjects_Binding(name);

@@ -1,4 +1,5 @@
 // Texture pages and the page-entry bookkeeping of the texture chunk.
+#include "gamefile/Gamefile_Hooks.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -29,13 +30,19 @@ int16_t EntryPage(const std::vector<uint8_t>& image, uint32_t entry) {
 class GameFileTextures : public testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
-        g_CreateTexturePage = [](const uint8_t* png, uint32_t limit, const TexturePageRecord& page) {
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = [](const uint8_t* png, uint32_t limit, const TexturePageRecord& page) {
             EXPECT_EQ(std::memcmp(png, "\x89PNG", 4), 0);
             EXPECT_GE(limit, 33u);
             return static_cast<int32_t>(0x10000 + 40 + page.flags); // only the low 16 bits are kept
         };
+        Gamefile_SetHooks(hooks);
     }
-    void TearDown() override { g_CreateTexturePage = nullptr; }
+    void TearDown() override {
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
+    }
 };
 
 TEST_P(GameFileTextures, EntriesTakeTheirPageTextureAndOutOfRangeSaysWhat) {
@@ -66,11 +73,17 @@ INSTANTIATE_TEST_SUITE_P(ChunkOrder, GameFileTextures, testing::Bool());
 
 TEST(GameFileTexturePages, Version1LayoutAndDefaultIds) {
     // No graphics layer: a full load of an earlier test may have installed the program's own.
-    auto* const installed = g_CreateTexturePage;
-    g_CreateTexturePage = nullptr;
+    auto* const installed = Gamefile_Hooks().createTexturePage;
+    GamefileHooks hooks = Gamefile_Hooks();
+    hooks.createTexturePage = nullptr;
+    Gamefile_SetHooks(hooks);
     struct Restore {
-        decltype(g_CreateTexturePage) hook;
-        ~Restore() { g_CreateTexturePage = hook; }
+        decltype(Gamefile_Hooks().createTexturePage) hook;
+        ~Restore() {
+            GamefileHooks hooks = Gamefile_Hooks();
+            hooks.createTexturePage = hook;
+            Gamefile_SetHooks(hooks);
+        }
     } restore{installed};
     Writer writer;
     writer.Header({.major = 1});
@@ -116,12 +129,16 @@ protected:
         g_Display = SDisplayState{};
         ASSERT_TRUE(GR_D3D_Init(nullptr, 64, 64, 0, true));
         GR_Texture_DeleteAll();
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
     }
     void TearDown() override {
         GR_Batch_Flush();
         GR_PageEntry_ClearTable();
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
         GameData_Free(data);
         GR_Texture_FreeAll();
         GR_Shutdown();

@@ -1,5 +1,6 @@
 // The prepare steps that need the game's code: the game constants of the options chunk and the
 // script table (bound to the compiled functions, the global start-up code run once).
+#include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
 #include "support/GameFile_Fixture.h"
 #include "support/Loaded_Tables.h"
@@ -74,7 +75,9 @@ protected:
     }
     void TearDown() override {
         GameData_Free(data_);
-        g_GameCodeFillLink = nullptr;
+        LoadHooks load = Load_Hooks();
+        load.gameCodeFillLink = nullptr;
+        Load_SetHooks(load);
         Console_SetMessageBox(nullptr);
         LoadedTables_Free();
         Error_ResetState();
@@ -85,7 +88,9 @@ protected:
     bool Load(std::vector<uint8_t> bytes, bool compiled) {
         if (compiled) {
             g_codeEmbedded = std::move(bytes);
-            g_GameCodeFillLink = FillCompiledLink;
+            LoadHooks load = Load_Hooks();
+            load.gameCodeFillLink = FillCompiledLink;
+            Load_SetHooks(load);
             if (!RunnerLoadGame(data_, {})) return false;
         } else {
             image_ = std::move(bytes);

@@ -2,6 +2,7 @@
 // (the game file's block, each chunk's loader) and the options that set runner-wide state.
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
+#include "gamefile/Gamefile_Hooks.h"
 #include "load/Game_Load.h"
 #include "support/Object_TestSupport.h"
 
@@ -47,10 +48,12 @@ TEST(PrepareGameLoad, TheGameFileAndEachChunkAreNamedInTheAllocationLog) {
     const std::string log = TempPath("memlog.bin");
 
     // The texture loader allocates through the memory manager, as the graphics layer's does.
-    g_CreateTexturePage = [](const uint8_t*, uint32_t, const TexturePageRecord&) {
+    GamefileHooks hooks = Gamefile_Hooks();
+    hooks.createTexturePage = [](const uint8_t*, uint32_t, const TexturePageRecord&) {
         MEM_FREE(MEM_ALLOC(300));
         return int32_t{5};
     };
+    Gamefile_SetHooks(hooks);
     const bool slot = MemoryManager::ThreadSlot();
     ConsoleCapture console;
     GameData data;
@@ -61,7 +64,9 @@ TEST(PrepareGameLoad, TheGameFileAndEachChunkAreNamedInTheAllocationLog) {
     const bool second = first && LoadGameData(data);
     MemoryManager::CloseLog();
     MemoryManager::SetThreadSlot(slot);
-    g_CreateTexturePage = nullptr;
+    hooks = Gamefile_Hooks();
+    hooks.createTexturePage = nullptr;
+    Gamefile_SetHooks(hooks);
     GameData_Free(data);
     Object_Free();
     EXPECT_TRUE(second) << data.error;

@@ -2,6 +2,7 @@
 // failing step shows before the preparation stops.
 #include "core/Console_Output.h"
 #include "load/Game_Prepare.h"
+#include "load/Load_Hooks.h"
 #include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,13 @@ TEST(PrepareGameSteps, RunInOrderAndLogEachStep) {
     ASSERT_TRUE(game.loaded) << game.Error();
     game.console.startup.text.clear();
     // Without the program's sound service the sound steps are the stand-ins.
-    auto* const soundPrepare = g_SoundPrepare;
-    auto* const groupsPrepare = g_AudioGroupsPrepareDefault;
-    g_SoundPrepare = nullptr;
-    g_AudioGroupsPrepareDefault = nullptr;
+    const LoadHooks saved = Load_Hooks();
+    LoadHooks load = saved;
+    load.soundPrepare = nullptr;
+    load.audioGroupsPrepareDefault = nullptr;
+    Load_SetHooks(load);
     EXPECT_TRUE(PrepareGame_Steps());
-    g_SoundPrepare = soundPrepare;
-    g_AudioGroupsPrepareDefault = groupsPrepare;
+    Load_SetHooks(saved);
     EXPECT_EQ(game.console.startup.text, "Extension_Prepare() \n"
                                          "stand-in Extension_Prepare\n"
                                          "Code_Constant_Prepare() \n"

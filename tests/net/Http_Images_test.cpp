@@ -1,6 +1,7 @@
 // Sprites and backgrounds added from a URL, through the program's HTTP fetch and the test server:
 // the index comes at once with nothing in it, the image-loaded event (60) follows with its map,
 // and the frames arrive with it; a 404 leaves the resource empty.
+#include "resources/Resources_Hooks.h"
 #include "support/Async_FakeMaps.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
@@ -30,8 +31,10 @@ protected:
         Async_ResetRequests();
         Sprite_Init();
         Background_Reset();
-        Sprite_SetHttpGet(Http_GetForResource);
-        Background_SetHttpGet(Http_GetForResource);
+        ResourcesHooks resources = Resources_Hooks();
+        resources.httpGet = Http_GetForResource;
+        resources.httpGet = Http_GetForResource;
+        Resources_SetHooks(resources);
         g_loaded.clear();
         // Three 2 x 2 frames side by side: red, green, blue.
         std::vector<uint8_t> rgba;
@@ -50,8 +53,10 @@ protected:
     void TearDown() override {
         Http_Shutdown();
         Async_ResetRequests();
-        Sprite_SetHttpGet(nullptr);
-        Background_SetHttpGet(nullptr);
+        ResourcesHooks resources = Resources_Hooks();
+        resources.httpGet = nullptr;
+        resources.httpGet = nullptr;
+        Resources_SetHooks(resources);
         Sprite_FreeAll();
         Background_Reset();
         GR_PageEntry_ClearTable();

@@ -3,6 +3,7 @@
 // clock by hand, and plain POSIX peers on 127.0.0.1 for the other end of a connection.
 #pragma once
 
+#include "net/Net_Hooks.h"
 #include "support/Async_FakeMaps.h"
 #include "support/Console_Capture.h"
 #include "support/Loopback_Sockets.h"
@@ -90,7 +91,9 @@ protected:
         NetWorld::Current() = &world;
         Net_ResetTable();
         Rely_Reset();
-        Net_SetEventPerformer(&NetWorld::Perform);
+        NetHooks hooks = Net_Hooks();
+        hooks.performEvent = &NetWorld::Perform;
+        Net_SetHooks(hooks);
         Net_SetClock(&NetWorld::Clock);
         previousReporter = Error_SetReporter(&NetWorld::CollectError);
     }
@@ -102,7 +105,9 @@ protected:
         EXPECT_EQ(Net_PendingBytes(), 0);
         Net_SetPendingBudget(0);
         Rely_Reset();
-        Net_SetEventPerformer(nullptr);
+        NetHooks hooks = Net_Hooks();
+        hooks.performEvent = nullptr;
+        Net_SetHooks(hooks);
         Net_SetClock(nullptr);
         Net_SetPacketLogging(false);
         Error_SetReporter(previousReporter);

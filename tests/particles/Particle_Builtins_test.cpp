@@ -8,6 +8,7 @@
 #include "core/Value_TestSupport.h"
 #include "particles/Particle_Builtins.h"
 #include "particles/Particle_Effects.h"
+#include "particles/Particles_Hooks.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Builtin_Results.h"
 #include "world/Room_Main.h"
@@ -284,15 +285,17 @@ protected:
                                                 *out = RoomLayerRef{nullptr, 4, 25};
                                                 return true;
                                             }});
-        Particle_SetLayerElements(ParticleLayerElements{[](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
-                                                            g_placed.push_back("layer " + std::to_string(layer.id));
-                                                            return static_cast<int32_t>(g_placed.size());
-                                                        },
-                                                        [](CRunningRoom*, int32_t depth, int32_t) {
-                                                            g_placed.push_back("depth " + std::to_string(depth));
-                                                            return static_cast<int32_t>(g_placed.size());
-                                                        },
-                                                        [](CRunningRoom*, int32_t) {}});
+        ParticlesHooks particles = Particles_Hooks();
+        particles.layers = ParticleLayerElements{[](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
+                                                     g_placed.push_back("layer " + std::to_string(layer.id));
+                                                     return static_cast<int32_t>(g_placed.size());
+                                                 },
+                                                 [](CRunningRoom*, int32_t depth, int32_t) {
+                                                     g_placed.push_back("depth " + std::to_string(depth));
+                                                     return static_cast<int32_t>(g_placed.size());
+                                                 },
+                                                 [](CRunningRoom*, int32_t) {}};
+        Particles_SetHooks(particles);
     }
     void TearDown() override {
         Particle_Init();

@@ -2,6 +2,7 @@
 // system that records what it is asked.
 #include "particles/Particle_TestSupport.h"
 
+#include "particles/Particles_Hooks.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
 
@@ -77,7 +78,9 @@ protected:
                     },
                     name, out);
             }});
-        Particle_SetLayerElements(kElements);
+        ParticlesHooks particles = Particles_Hooks();
+        particles.layers = kElements;
+        Particles_SetHooks(particles);
     }
     void TearDown() override {
         Particle_Init();
@@ -99,7 +102,9 @@ TEST_F(LayerTest, WithoutVersionTwoOrALayerSystemSystemsHaveNoElements) {
     RunGameInfo info;
     info.version2 = true;
     Run_SetGameInfo(info);
-    Particle_SetLayerElements({});
+    ParticlesHooks particles = Particles_Hooks();
+    particles.layers = {};
+    Particles_SetHooks(particles);
     const int32_t b = ParticleSystem_Create(7, false);
     ParticleSystem_SetLayer(b, 7);
     ParticleSystem_DetachFromRoomLayers();

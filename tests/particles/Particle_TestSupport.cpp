@@ -1,6 +1,7 @@
 #include "particles/Particle_TestSupport.h"
 
 #include "particles/Particle_Effects.h"
+#include "particles/Particles_Hooks.h"
 
 #include <cstdlib>
 
@@ -58,7 +59,9 @@ uint32_t RecordingRandom::Int(int32_t n) {
 void ParticleTest::SetUp() {
     Particle_Init();
     Run_SetGameInfo(RunGameInfo{});
-    Particle_SetLayerElements({});
+    ParticlesHooks particles = Particles_Hooks();
+    particles.layers = {};
+    Particles_SetHooks(particles);
     Error_ResetState();
     g_ErrorState.headless = true;
     console_ = std::make_unique<ConsoleCapture>();
@@ -68,7 +71,9 @@ void ParticleTest::SetUp() {
 void ParticleTest::TearDown() {
     random.Remove();
     Particle_Init();
-    Particle_SetLayerElements({});
+    ParticlesHooks particles = Particles_Hooks();
+    particles.layers = {};
+    Particles_SetHooks(particles);
     Run_SetGameInfo(RunGameInfo{});
     console_.reset();
     Error_ResetState();

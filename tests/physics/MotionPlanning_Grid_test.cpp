@@ -7,6 +7,7 @@
 #include "builtins/Builtin_World.h"
 #include "ds/DS_Grid.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "physics/Physics_Hooks.h"
 #include "resources/Path_Class.h"
 #include "resources/Path_Main.h"
 #include "support/Builtin_ListCaller.h"
@@ -41,7 +42,9 @@ class MotionGrid : public MotionWorld {
 protected:
     void TearDown() override {
         MotionGrid_FreeAll();
-        MotionGrid_SetRectangleDrawer(nullptr);
+        PhysicsHooks physics = Physics_Hooks();
+        physics.drawRectangle = nullptr;
+        Physics_SetHooks(physics);
         MotionWorld::TearDown();
     }
 };
@@ -249,11 +252,13 @@ TEST_F(MotionGrid, InstancesBlockTheirBoxOrOnlyTheirMaskWhenPrecise) {
 TEST_F(MotionGrid, DrawingGivesEveryCellRedWhenBlockedAndGreenWhenFree) {
     static std::vector<std::string> drawn;
     drawn.clear();
-    MotionGrid_SetRectangleDrawer([](float x1, float y1, float x2, float y2, uint32_t colour) {
+    PhysicsHooks physics = Physics_Hooks();
+    physics.drawRectangle = [](float x1, float y1, float x2, float y2, uint32_t colour) {
         drawn.push_back(std::to_string(static_cast<int>(x1)) + "," + std::to_string(static_cast<int>(y1)) + "-" +
                         std::to_string(static_cast<int>(x2)) + "," + std::to_string(static_cast<int>(y2)) + ":" +
                         std::to_string(colour));
-    });
+    };
+    Physics_SetHooks(physics);
     int32_t g = MotionGrid_Create(10, 20, 2, 1, 5, 6);
     MotionGrid_AddCell(g, 1, 0);
     MotionGrid_Draw(g);

@@ -177,7 +177,8 @@ TEST_F(Folders, ProgramsStartWithTheirArgumentsInTheirFolder) {
     hooks.pumpMessages = [] {
         if (s_pumps++ == 0) std::ofstream(s_goFifo) << "go\n";
     };
-    const PlatformHooks previous = Platform_SetHooks(hooks);
+    const PlatformHooks previous = Platform_Hooks();
+    Platform_SetHooks(hooks);
     EXPECT_TRUE(Shell_RunProgram("/bin/sh", "-c \"read line < go.fifo; exit 5\"", Save("").c_str(), true));
     Platform_SetHooks(previous);
     EXPECT_GE(s_pumps, 1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/Memory_Manager.h"
+#include "ds/Ds_Hooks.h"
 #include "ds/Stream_FileAccess.h"
 #include "platform/File_SaveArea.h"
 
@@ -31,8 +32,10 @@ protected:
         LoadSave_InstallDsFiles();
     }
     void TearDown() override {
-        DsFiles_Install(nullptr);
-        DsFiles_InstallSavePrefixHook(nullptr);
+        DsHooks ds = Ds_Hooks();
+        ds.files = nullptr;
+        ds.acceptSavePrefix = nullptr;
+        Ds_SetHooks(ds);
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
         PickedPaths_Clear();
         EXPECT_EQ(::chdir(previous.c_str()), 0);

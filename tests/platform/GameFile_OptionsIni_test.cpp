@@ -32,8 +32,7 @@ protected:
         saved_settings_ = Main_Settings();
         saved_windows_ = Options_Windows();
         saved_margin_ = Timing_GetSleepMargin();
-        saved_hook_ = g_OptionsOrientationHook;
-        g_OptionsOrientationHook = RecordOrientations;
+        saved_hook_ = Options_SetOrientationHook(RecordOrientations);
         g_orientation_calls = 0;
         Main_Settings() = MainSettings();
         Options_Windows() = WindowsOptions();
@@ -51,7 +50,7 @@ protected:
         Main_Settings() = saved_settings_;
         Options_Windows() = saved_windows_;
         Timing_SetSleepMargin(saved_margin_);
-        g_OptionsOrientationHook = saved_hook_;
+        Options_SetOrientationHook(saved_hook_);
         Options_IniFile().Clear();
         std::filesystem::remove_all(folder_);
     }

@@ -11,6 +11,7 @@
 #include "gfx/GR_Texture.h"
 #include "imageseeds/ImageSeeds_Encoders.h"
 #include "resources/Background_Main.h"
+#include "resources/Resources_Hooks.h"
 #include "support/Chunk_Input_Fixture.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
@@ -373,7 +374,9 @@ bool FakeGet(const char* url, int32_t (*done)(HTTP_REQ_CONTEXT*, void*, int32_t*
 
 TEST_F(BackgroundTest, AUrlGivesItsSlotAtOnceAndA404LeavesItEmpty) {
     Async_SetMapService(&kMaps);
-    Background_SetHttpGet(FakeGet);
+    ResourcesHooks resources = Resources_Hooks();
+    resources.httpGet = FakeGet;
+    Resources_SetHooks(resources);
     const int32_t index = Background_Add("http://example.invalid/bg.png", true, false, false);
     ASSERT_EQ(index, 0);
     ASSERT_NE(g_Request, nullptr);
@@ -389,7 +392,9 @@ TEST_F(BackgroundTest, AUrlGivesItsSlotAtOnceAndA404LeavesItEmpty) {
     EXPECT_EQ(Background_Data(index)->GetBitmap(), nullptr);
     Async_ResetRequests();
     g_Request = nullptr;
-    Background_SetHttpGet(nullptr);
+    resources = Resources_Hooks();
+    resources.httpGet = nullptr;
+    Resources_SetHooks(resources);
     // Without an HTTP client the slot is still made.
     ConsoleCapture capture;
     EXPECT_EQ(Background_Add("https://example.invalid/x.png", false, false, false), 1);

@@ -2,6 +2,7 @@
 // the recording device and drawn, and the copies made of such sprites.
 #include "core/Error_Runtime.h"
 #include "gamefile/GameFile_Writer.h"
+#include "gamefile/Gamefile_Hooks.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
@@ -35,14 +36,18 @@ protected:
         m_device = dynamic_cast<gfx::RecordingDevice*>(g_Display.device);
         ASSERT_NE(m_device, nullptr);
         GR_Texture_DeleteAll();
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
     }
     void TearDown() override {
         GR_Batch_Flush();
         Sprite_Shutdown();
         GR_PageEntry_ClearTable();
         EmbeddedImage_Clear();
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
         GameData_Free(m_data);
         GR_Texture_FreeAll();
         GR_Shutdown();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gfx/GR_Screen.h"
+#include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Draw.h"
 #include "skeleton/Skeleton_Hooks.h"
 #include "skeleton/Skeleton_Sprite.h"
@@ -249,25 +250,23 @@ inline std::string CaseName(const char* what) {
 // lifetime of the object; the hooks that were installed come back at the end.
 class SkeletonHooksScope {
 public:
-    SkeletonHooksScope()
-        : sprite_(Sprite_GetSkeletonHooks()), instance_(Instance_GetSkeletonHooks()),
-          draw_(g_SpriteDrawHooks.draw_skeleton) {
-        Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
+    SkeletonHooksScope() : resources_(Resources_Hooks()), instance_(Instance_GetSkeletonHooks()) {
+        ResourcesHooks resources = resources_;
+        resources.skeletons = Skeleton_SpriteHooks();
+        resources.spriteDraw.draw_skeleton = SkeletonSprite_DrawHook;
+        Resources_SetHooks(resources);
         Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
-        g_SpriteDrawHooks.draw_skeleton = SkeletonSprite_DrawHook;
     }
     ~SkeletonHooksScope() {
-        Sprite_SetSkeletonHooks(sprite_);
+        Resources_SetHooks(resources_);
         Instance_SetSkeletonHooks(instance_);
-        g_SpriteDrawHooks.draw_skeleton = draw_;
     }
     SkeletonHooksScope(const SkeletonHooksScope&) = delete;
     SkeletonHooksScope& operator=(const SkeletonHooksScope&) = delete;
 
 private:
-    Sprite_SkeletonHooks sprite_;
+    ResourcesHooks resources_;
     Instance_SkeletonHooks instance_;
-    decltype(Sprite_DrawHooks::draw_skeleton) draw_;
 };
 
 // A skeleton read from JSON text as a sprite's asset, against an atlas text (none: no atlas, so no

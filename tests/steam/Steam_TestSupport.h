@@ -3,6 +3,7 @@
 // console captured, and the asynchronous events the Steam modules post read back as text.
 #pragma once
 
+#include "steam/Steam_Hooks.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
@@ -113,7 +114,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         ExecutableFolder() = folder;
-        Steam_SetExecutablePathSource(ExecutablePath);
+        SteamHooks hooks = Steam_Hooks();
+        hooks.executablePath = ExecutablePath;
+        Steam_SetHooks(hooks);
         Async_ResetRequests();
         DS_InstallAsyncMapService();
         RaisedEvents().clear();
@@ -133,7 +136,9 @@ protected:
 
     void TearDown() override {
         Steam_ResetForTests();
-        Steam_SetExecutablePathSource(nullptr);
+        SteamHooks hooks = Steam_Hooks();
+        hooks.executablePath = nullptr;
+        Steam_SetHooks(hooks);
         Async_ResetRequests();
         Async_SetMapService(nullptr);
         PickedPaths_Clear();

@@ -20,6 +20,7 @@
 #include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
 #include "particles/Particle_Layers.h"
+#include "particles/Particles_Hooks.h"
 #include "support/Builtin_ListCaller.h"
 #include "world/Camera_Class.h"
 #include "world/Game_Save.h"
@@ -192,7 +193,9 @@ public:
         GameSave_SetHooks(save_);
         Layer_Globals() = globals_;
         Room_SetLayerLookup({});
-        Particle_SetLayerElements({});
+        ParticlesHooks particles = Particles_Hooks();
+        particles.layers = {};
+        Particles_SetHooks(particles);
         Instance_SetActivationChangedHook(nullptr);
         Instance_SetVersion2Mode(false);
         Console_SetVersion2Mode(false);

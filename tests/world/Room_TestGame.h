@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gamefile/GameFile_Writer.h"
+#include "gamefile/Gamefile_Hooks.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_PageItem.h"
 #include "gfx/GR_Surface.h"
@@ -119,7 +120,9 @@ public:
     // is reset, before the room starts. False when the game does not load.
     bool Start(EventCodeRunner runner, const std::function<void(GameData&)>& loaded = {},
                const std::function<void()>& reset = {}) {
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
         if (!Code_Load(data, image.data(), image.size())) return false;
         if (loaded) loaded(data);
         if (!LoadGameData(data)) return false;
@@ -152,7 +155,9 @@ public:
         GR_PageEntry_ClearTable();
         GR_Surface_FreeAll();
         GR_Texture_FreeAll();
-        g_CreateTexturePage = nullptr;
+        GamefileHooks hooks = Gamefile_Hooks();
+        hooks.createTexturePage = nullptr;
+        Gamefile_SetHooks(hooks);
         GameData_Free(data);
     }
 

@@ -16,6 +16,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "gfx/Gfx_Hooks.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
@@ -83,7 +84,9 @@ CInstance* StartWithTheCorridorAlone(GameHarness& game) {
     if (s_endFrame != nullptr) Run_SetFrameHooks(Run_FrameBeginHook(), ReadThenEndFrame);
     // The golden-image check writes its pictures where the test names them, not into the game's
     // save area (nothing else in this process writes a picture).
-    GR_SetSavePathMapper(nullptr);
+    GfxHooks gfx = Gfx_Hooks();
+    gfx.savePathMapper = nullptr;
+    Gfx_SetHooks(gfx);
     return background;
 }
 
