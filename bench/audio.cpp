@@ -71,20 +71,18 @@ struct AudioBench {
         Audio_SetNewAudio(true);
         Sound_CreateBackend();
         AudioSystem& audio = Audio_State();
-        audio.assets.clear();
-        audio.names.clear();
+        audio.assets.Clear();
         AddSound(AUDIO_KIND_WAV, wav);
         AddSound(AUDIO_KIND_COMPRESSED, ogg);
         Audio_PrepareAll();
-        return !ogg.empty() && audio.assets[0]->alBuffer > 0;
+        return !ogg.empty() && audio.assets.Data(0) != nullptr && audio.assets.Data(0)->alBuffer > 0;
     }
     void AddSound(int32_t kind, const std::vector<uint8_t>& bytes) {
         auto sound = std::make_unique<CAudioSound>();
         sound->Load("bench", kind, 1.0f, 0, 0);
         sound->audioData = bytes.data();
         sound->audioLength = static_cast<uint32_t>(bytes.size());
-        Audio_State().assets.push_back(std::move(sound));
-        Audio_State().names.emplace_back("bench");
+        Audio_State().assets.Append(std::move(sound), "bench");
     }
     void Stop() { Sound_Quit(); }
 };
