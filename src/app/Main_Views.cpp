@@ -55,6 +55,12 @@ bool CameraViewRegion(int32_t view, StepViewCorners* corners) {
     return true;
 }
 
+// Sprite culling and tiled drawing leave the view bounds alone under a camera that is not 2D.
+bool ActiveCameraIs3D() {
+    const CCamera* active = Camera_Manager().GetActive();
+    return active != nullptr && !active->is_2d;
+}
+
 // ---- window points and room points ----------------------------------------------------------
 
 bool ScreenCurrentRoom(int32_t* width, int32_t* height) {
@@ -140,6 +146,7 @@ void Main_InstallViewHooks() {
     gfx.surface.inGuiPass = InGuiPass;
     gfx.surface.guiBeginDraw = GUI_BeginDraw;
     gfx.screen.cameraViewProjection = CameraViewProjection;
+    gfx.screen.activeCameraIs3D = ActiveCameraIs3D;
     gfx.screen.currentRoom = ScreenCurrentRoom;
     gfx.screen.viewDrawsToScreen = ScreenViewDrawsToScreen;
     gfx.screen.mousePosition = ScreenMousePosition;

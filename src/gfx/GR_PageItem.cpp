@@ -3,6 +3,7 @@
 
 #include "gfx/Colour_Convert.h"
 #include "gfx/GR_Batch.h"
+#include "gfx/GR_Screen.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/GR_Transform.h"
 
@@ -340,7 +341,8 @@ bool GR_TPE_DrawTiled(TPageEntry* entry, float x_origin, float y_origin, float x
     const STextureEntry* texture = EntryTexture(entry);
     if (!texture) return false;
     if (x_scale < 0.0001f || y_scale < 0.0001f) return false;
-    if (!tile_x && !tile_y)
+    // Tiling covers the view's bounds, which say nothing of what a 3D camera shows.
+    if ((!tile_x && !tile_y) || GR_ActiveCameraIs3D())
         return GR_TPE_DrawExt(entry, x_origin, y_origin, x, y, x_scale, y_scale, 0.0f, colour, alpha);
     FixEmptyTarget(entry);
 

@@ -318,3 +318,8 @@ int32_t Window_ViewsMouseGetY(int32_t device) {
 void GR_Device_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
     GR_SetViewport(x, y, width, height);
 }
+
+bool GR_ActiveCameraIs3D() {
+    const auto is3D = Gfx_Hooks().screen.activeCameraIs3D;
+    return g_GRTransform.version2 && is3D != nullptr && is3D();
+}

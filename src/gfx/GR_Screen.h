@@ -47,7 +47,14 @@ struct SScreenHooks {
     bool (*cameraViewProjection)(int32_t camera, bool inverse, gfx::DeviceMatrix* out) = nullptr;
     // Window position of a mouse device 0..9.
     void (*mousePosition)(int32_t device, int32_t* x, int32_t* y) = nullptr;
+    // An active camera is drawing and it is not a 2D camera (its view or projection is one that
+    // the view bounds cannot describe). Null: every camera counts as 2D.
+    bool (*activeCameraIs3D)() = nullptr;
 };
+
+// Version-2 mode with an active camera that is not a 2D camera: what is drawn cannot be placed
+// against the view bounds, so culling and tiling over the view are left out.
+bool GR_ActiveCameraIs3D();
 
 // --- view mapping ------------------------------------------------------------------------------------
 // Start-up: application surface asked for and on, no entry in use.

@@ -4,7 +4,7 @@
 // Main_Skeleton.cpp (with skeleton's Skeleton_SpriteHooks and SkeletonSprite_DrawHook),
 // `httpGet` in Main_InstallNetworkHooks (Main_Network.cpp). Null entries: a file name is read as
 // a path, vector and skeleton sprites draw nothing, a kind-2 sprite keeps no skeleton, a URL
-// cannot be fetched; `spriteDraw.camera_is_3d` null means every camera counts as 2D.
+// cannot be fetched.
 #pragma once
 
 #include "resources/Sprite_Draw.h"

@@ -6,6 +6,7 @@
 
 #include "core/Console_Output.h"
 #include "gfx/GR_PageItem.h"
+#include "gfx/GR_Screen.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "resources/Sprite_Class.h"
@@ -61,8 +62,7 @@ bool Sprite_CircleVisible(float x, float y, float extent) {
     const int32_t* bounds = g_GRTransform.viewBounds;
     const float left = float(bounds[0]), top = float(bounds[1]), right = float(bounds[2]), bottom = float(bounds[3]);
     if (extent >= top - y && extent >= y - bottom && extent >= left - x && extent >= x - right) return true;
-    return g_GRTransform.version2 && Resources_Hooks().spriteDraw.camera_is_3d &&
-           Resources_Hooks().spriteDraw.camera_is_3d();
+    return GR_ActiveCameraIs3D();
 }
 
 void Sprite_InitTextures() {

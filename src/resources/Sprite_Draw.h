@@ -1,6 +1,5 @@
 // What sprite drawing needs from outside the sprite: the culling switches and the hooks of the
-// code that draws vector and skeleton sprites and knows the active camera (resources' hooks,
-// Resources_Hooks().spriteDraw).
+// code that draws vector and skeleton sprites (resources' hooks, Resources_Hooks().spriteDraw).
 //
 // Culling tests a circle about the drawing position against the back end's view bounds; it
 // decides whether to draw at all and never clips.
@@ -11,9 +10,6 @@
 class CSprite;
 
 struct Sprite_DrawHooks {
-    // True in version-2 mode while an active camera is not a 2D camera: culled sprites are drawn
-    // anyway, since the view bounds do not describe what that camera sees.
-    bool (*camera_is_3d)() = nullptr;
     // Vector sprites (frame, origin x, y, x, y, scales, angle in degrees, colour, alpha).
     void (*draw_vector)(CSprite* sprite, int32_t frame, float x_origin, float y_origin, float x, float y, float xscale,
                         float yscale, float angle, uint32_t colour, float alpha) = nullptr;

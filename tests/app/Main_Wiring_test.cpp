@@ -16,7 +16,10 @@
 #include "ds/Ds_Hooks.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gamefile/Gamefile_Hooks.h"
+#include "gfx/GR_Screen.h"
+#include "gfx/GR_Transform.h"
 #include "gfx/Gfx_Hooks.h"
+#include "gfx/Math_Matrix.h"
 #include "input/Input_Hooks.h"
 #include "load/Load_Hooks.h"
 #include "net/Net_Hooks.h"
@@ -28,6 +31,7 @@
 #include "scriptobjects/JS_Library.h"
 #include "steam/Steam_Hooks.h"
 #include "support/Child_Process.h"
+#include "world/Camera_Class.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Game_Save.h"
 #include "world/Run_Main.h"
@@ -55,7 +59,6 @@ const std::map<std::string, std::string> kMainWiring_NullOnPurpose = {
     {"gfx.texturePixelsAhead find", "set only while a load decodes its pages ahead (PageDecode_Start to _Finish)"},
     {"gfx.texturePixelsAhead release", "the same"},
     {"gfx windowInput", "set from the start-up step IO_Init until the run finishes (IO_InstallWindowInput)"},
-    {"resources.spriteDraw camera_is_3d", "not wired yet: no camera code answers it, every camera counts as 2D"},
     {"ds jsonObjectConverter", "set by JS_SetScriptObjectMode only for a game in script-object mode"},
     {"load gameCodeFillLink", "the link to compiled game code: set by the game's own main, runner reads a file"},
 };
@@ -336,11 +339,10 @@ std::vector<MainWiring_Entry> MainWiring_FolderHooks() {
     }
     {
         const ResourcesHooks& h = Resources_Hooks();
-        static_assert(sizeof(ResourcesHooks) == 9 * sizeof(void*), "list every field here");
-        static_assert(sizeof(Sprite_DrawHooks) == 4 * sizeof(void*), "list every field here");
+        static_assert(sizeof(ResourcesHooks) == 8 * sizeof(void*), "list every field here");
+        static_assert(sizeof(Sprite_DrawHooks) == 3 * sizeof(void*), "list every field here");
         static_assert(sizeof(Sprite_SkeletonHooks) == 3 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, camera_is_3d),
-             MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, draw_vector),
+        add({MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, draw_vector),
              MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, draw_vector_tiled),
              MAIN_WIRING_FIELD("resources.spriteDraw", h.spriteDraw, draw_skeleton),
              MAIN_WIRING_FIELD("resources.skeletons", h.skeletons, fromChunk),
@@ -350,10 +352,10 @@ std::vector<MainWiring_Entry> MainWiring_FolderHooks() {
     }
     {
         const GfxHooks& h = Gfx_Hooks();
-        static_assert(sizeof(GfxHooks) == 27 * sizeof(void*), "list every field here");
+        static_assert(sizeof(GfxHooks) == 28 * sizeof(void*), "list every field here");
         static_assert(sizeof(SDisplayHooks) == 10 * sizeof(void*), "list every field here");
         static_assert(sizeof(SSurfaceHooks) == 3 * sizeof(void*), "list every field here");
-        static_assert(sizeof(SScreenHooks) == 4 * sizeof(void*), "list every field here");
+        static_assert(sizeof(SScreenHooks) == 5 * sizeof(void*), "list every field here");
         static_assert(sizeof(STextFontHooks) == 2 * sizeof(void*), "list every field here");
         static_assert(sizeof(STexturePixelsAhead) == 2 * sizeof(void*), "list every field here");
         static_assert(sizeof(ScreenSaveBackEnd) == 4 * sizeof(void*), "list every field here");
@@ -374,6 +376,7 @@ std::vector<MainWiring_Entry> MainWiring_FolderHooks() {
              MAIN_WIRING_FIELD("gfx.screen", h.screen, viewDrawsToScreen),
              MAIN_WIRING_FIELD("gfx.screen", h.screen, cameraViewProjection),
              MAIN_WIRING_FIELD("gfx.screen", h.screen, mousePosition),
+             MAIN_WIRING_FIELD("gfx.screen", h.screen, activeCameraIs3D),
              MAIN_WIRING_FIELD("gfx.textFonts", h.textFonts, fontData),
              MAIN_WIRING_FIELD("gfx.textFonts", h.textFonts, createDefault),
              MAIN_WIRING_FIELD("gfx.texturePixelsAhead", h.texturePixelsAhead, find),
@@ -432,7 +435,32 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
             entries.push_back(
                 {"ds jsonObjectConverter in script-object mode", Ds_Hooks().jsonObjectConverter != nullptr});
             JS_SetScriptObjectMode(false);
-            bool same = true;
+            // What the program answers sprite culling and tiled drawing of the active camera in
+            // version-2 mode: a camera with a perspective projection is not 2D, a planar one is.
+            const bool version2 = g_GRTransform.version2;
+            g_GRTransform.version2 = true;
+            CCamera* camera = Camera_Manager().Create();
+            camera->width = 320;
+            camera->height = 240;
+            Camera_Manager().SetActive(camera->id);
+            GR_Matrix projection{};
+            GR_Matrix_Ortho(&projection, 320, 240, 1, 32000);
+            camera->SetProjMatrix(projection);
+            const bool planar = GR_ActiveCameraIs3D();
+            GR_Matrix_Perspective(&projection, 1, -0.75f, 1, 32000);
+            camera->SetProjMatrix(projection);
+            const bool perspective = GR_ActiveCameraIs3D();
+            g_GRTransform.version2 = false;
+            const bool version1 = GR_ActiveCameraIs3D();
+            g_GRTransform.version2 = true;
+            Camera_Manager().SetActive(-1);
+            const bool none = GR_ActiveCameraIs3D();
+            g_GRTransform.version2 = version2;
+            Camera_Manager().Destroy(camera->id);
+            bool same = !planar && perspective && !version1 && !none;
+            if (!same)
+                ADD_FAILURE() << "the active camera counts as 3D: planar " << planar << ", perspective " << perspective
+                              << ", perspective in version-1 mode " << version1 << ", none active " << none;
             for (const MainWiring_Entry& entry : entries) {
                 if (!entry.present && kMainWiring_NullOnPurpose.count(entry.name) == 0) {
                     ADD_FAILURE() << "\"" << entry.name << "\" is a stand-in or null and not on the list";

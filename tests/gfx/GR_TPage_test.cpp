@@ -10,6 +10,7 @@
 #include "support/Chunk_Input_Fixture.h"
 #include "support/Gfx_Test_Support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -318,6 +319,38 @@ TEST_F(PageItemTest, TiledEntryCoversTheViewRowByRow) {
     m_device->ClearRecord();
     EXPECT_FALSE(GR_TPE_DrawTiled(&m_entry, 0, 0, 10, 20, -1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1.0f));
     EXPECT_TRUE(Drawn().empty());
+}
+
+TEST_F(PageItemTest, ATiledEntryIsDrawnOnceUnderAnActiveCameraThatIsNot2DInVersion2Mode) {
+    m_entry.untrimmed_width = 32;
+    m_entry.untrimmed_height = 32;
+    g_GRTransform.viewBox[0] = 0;
+    g_GRTransform.viewBox[1] = 0;
+    g_GRTransform.viewBox[2] = 64;
+    g_GRTransform.viewBox[3] = 64;
+    struct Case {
+        bool version2, camera3D;
+        size_t vertices;
+    };
+    const Case cases[] = {
+        {false, false, 4 * 4 * 6}, {true, false, 4 * 4 * 6}, {false, true, 4 * 4 * 6}, {true, true, 6}};
+    for (const Case& c : cases) {
+        ScopedActiveCamera camera(c.version2, c.camera3D);
+        m_device->ClearRecord();
+        ASSERT_TRUE(GR_TPE_DrawTiled(&m_entry, 0, 0, 10, 20, 1, 1, true, true, 0, 0, 0, 0, 0xFFFFFF, 1.0f));
+        std::vector<GR_QuadVertex> vertices = Drawn();
+        ASSERT_EQ(vertices.size(), c.vertices) << "version 2: " << c.version2 << ", 3D camera: " << c.camera3D;
+        // Drawn once, the entry stands at its own place: the trimmed image's top-left at (10 + 2, 20 + 3).
+        if (c.vertices == 6) {
+            float left = vertices[0].x, top = vertices[0].y;
+            for (const GR_QuadVertex& vertex : vertices) {
+                left = std::min(left, vertex.x);
+                top = std::min(top, vertex.y);
+            }
+            EXPECT_FLOAT_EQ(left, 12.0f);
+            EXPECT_FLOAT_EQ(top, 23.0f);
+        }
+    }
 }
 
 TEST_F(PageItemTest, TiledTextureAnchorsBeforeTheAreaAndDrawsFans) {

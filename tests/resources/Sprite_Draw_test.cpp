@@ -11,6 +11,7 @@
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Draw.h"
 #include "support/Console_Capture.h"
+#include "support/Gfx_Test_Support.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,18 @@ TEST_F(SpriteDrawTest, PartPlacesThePartsTopLeftAtThePosition) {
     m_sprite.DrawPart(0, 8, 4, 16, 8, 70, 80, 2, 2, 0x0000FF, 1);
     m_sprite.DrawGeneral(0, 0, 0, 16, 16, 70, 80, 1, 1, 0, 0, 0, 0, 0, 1);
     EXPECT_TRUE(Drawn().empty()) << "vector sprites have no part forms";
+}
+
+TEST_F(SpriteDrawTest, ASpriteOutsideTheViewIsDrawnUnderAnActiveCameraThatIsNot2DInVersion2Mode) {
+    struct Case {
+        bool version2, camera3D, drawn;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        gfx::test::ScopedActiveCamera camera(c.version2, c.camera3D);
+        m_sprite.Draw(0, -300, 100, 1, 1, 0, 0xFFFFFF, 1);
+        EXPECT_EQ(Drawn().size(), c.drawn ? 6u : 0u) << "version 2: " << c.version2 << ", 3D camera: " << c.camera3D;
+    }
 }
 
 TEST_F(SpriteDrawTest, GeneralCullsAtThePartsMirroredCentre) {

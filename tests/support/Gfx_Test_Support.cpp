@@ -4,6 +4,8 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_TPage.h"
+#include "gfx/GR_Transform.h"
+#include "gfx/Gfx_Hooks.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/gl/GL_Device.h"
 #include "gfx/device/recording/Recording_Device.h"
@@ -145,6 +147,31 @@ DeviceMatrix PixelProjection(int32_t width, int32_t height) {
 Pixel PixelAt(const uint8_t* bgra, int32_t width, int32_t x, int32_t y) {
     const uint8_t* p = bgra + (size_t(y) * size_t(width) + size_t(x)) * 4u;
     return Pixel{p[0], p[1], p[2], p[3]};
+}
+
+namespace {
+bool g_TestCameraIs3D = false;
+bool TestCameraIs3D() {
+    return g_TestCameraIs3D;
+}
+} // namespace
+
+ScopedActiveCamera::ScopedActiveCamera(bool version2, bool camera3D) {
+    GfxHooks hooks = Gfx_Hooks();
+    previousHook_ = hooks.screen.activeCameraIs3D;
+    hooks.screen.activeCameraIs3D = TestCameraIs3D;
+    Gfx_SetHooks(hooks);
+    g_TestCameraIs3D = camera3D;
+    previousVersion2_ = g_GRTransform.version2;
+    g_GRTransform.version2 = version2;
+}
+
+ScopedActiveCamera::~ScopedActiveCamera() {
+    GfxHooks hooks = Gfx_Hooks();
+    hooks.screen.activeCameraIs3D = previousHook_;
+    Gfx_SetHooks(hooks);
+    g_TestCameraIs3D = false;
+    g_GRTransform.version2 = previousVersion2_;
 }
 
 } // namespace gfx::test

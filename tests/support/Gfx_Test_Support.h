@@ -38,6 +38,20 @@ std::vector<uint8_t> ReadBackBufferBGRA(int32_t width, int32_t height);
 
 // Graphics started headless on the recording device (state record, batch, white texture), and
 // shut down again at the end of the test, texture table included.
+// For its lifetime, version-2 mode is `version2` and the active camera is a 3D one when
+// `camera3D` (gfx's screen hook answers it); both are given back at the end.
+class ScopedActiveCamera {
+public:
+    ScopedActiveCamera(bool version2, bool camera3D);
+    ~ScopedActiveCamera();
+    ScopedActiveCamera(const ScopedActiveCamera&) = delete;
+    ScopedActiveCamera& operator=(const ScopedActiveCamera&) = delete;
+
+private:
+    bool (*previousHook_)() = nullptr;
+    bool previousVersion2_ = false;
+};
+
 class RecordingGraphics : public ::testing::Test {
 protected:
     void SetUp() override;
