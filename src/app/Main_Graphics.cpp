@@ -33,10 +33,10 @@
 #include "gfx/GR_Text.h"
 #include "platform/File_SaveArea.h"
 #include "platform/Game_OptionsIni.h"
+#include "render/AppSurface_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
-#include "world/AppSurface_Main.h"
 
 namespace {
 

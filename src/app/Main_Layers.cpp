@@ -2,7 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "particles/Particle_Layers.h"
-#include "world/Camera_Class.h"
+#include "render/Camera_Class.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Chunk.h"

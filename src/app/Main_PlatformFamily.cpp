@@ -18,7 +18,7 @@
 #include "platform/External_Library.h"
 #include "platform/Platform_Family.h"
 #include "platform/Platform_Query.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"

@@ -6,30 +6,19 @@
 #include "gfx/Window_Main.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
-#include "world/AppSurface_Main.h"
-#include "world/Camera_Class.h"
+#include "render/AppSurface_Main.h"
+#include "render/Camera_Class.h"
+#include "render/Room_Draw.h"
+#include "render/View_Main.h"
 #include "world/Room_Class.h"
-#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
-#include "world/View_Main.h"
 
 #include <cstring>
 
 namespace {
-
-void WindowSizeToRoom() {
-    Room_SetWindowSize(Room_Current());
-}
-
-void CreateScriptInstance() {
-    Camera_Manager().NewScriptInstance();
-}
-void FreeScriptInstance() {
-    Camera_Manager().FreeScriptInstance();
-}
 
 bool InGuiPass() {
     return Gui_Settings().in_gui;
@@ -40,16 +29,6 @@ bool CameraViewProjection(int32_t camera, bool inverse, gfx::DeviceMatrix* out) 
     if (found == nullptr) return false;
     const GR_Matrix& matrix = inverse ? found->inverse_view_projection : found->view_projection;
     std::memcpy(out->m, matrix.m, sizeof out->m);
-    return true;
-}
-
-// Version-2 mode: the region of a view is what its camera shows.
-bool CameraViewRegion(int32_t view, StepViewCorners* corners) {
-    const CRunningRoom* room = Room_Current();
-    if (room == nullptr || view < 0 || view >= ROOM_VIEW_COUNT) return false;
-    const CCamera* camera = Camera_Manager().Get(room->views[view].camera);
-    if (camera == nullptr) return false;
-    camera->Corners(corners->x, corners->y);
     return true;
 }
 
@@ -119,7 +98,7 @@ bool InputWindowVisible() {
 void Main_InstallViewHooks() {
     StepHooks step = Step_Hooks();
     step.drawRoom = DrawRoom;
-    step.cameraViewRegion = CameraViewRegion;
+    step.cameraViewRegion = View_CameraRegion;
     Step_SetHooks(step);
 
     GlobalVariableHooks globals = Variable_Global_Hooks();
@@ -128,9 +107,9 @@ void Main_InstallViewHooks() {
     Variable_Global_SetHooks(globals);
 
     RunServices run = Run_Services();
-    run.windowSizeToRoom = WindowSizeToRoom;
-    run.cameraCreateScriptInstance = CreateScriptInstance;
-    run.cameraFreeScriptInstance = FreeScriptInstance;
+    run.windowSizeToRoom = Room_SetWindowSizeToCurrent;
+    run.cameraCreateScriptInstance = Camera_NewScriptInstance;
+    run.cameraFreeScriptInstance = Camera_FreeScriptInstance;
     Run_SetServices(run);
 
     g_SurfaceHooks.setCameraArea = View_SetCameraArea;

@@ -28,11 +28,11 @@
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "render/AppSurface_Main.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
-#include "world/AppSurface_Main.h"
 #include "world/Step_TestGame.h"
 #include "world/Variable_Global_BuiltIn.h"
 

@@ -8,7 +8,7 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "input/VirtualButton_Table.h"
-#include "world/Camera_Class.h"
+#include "render/Camera_Class.h"
 #include "world/Game_Save.h"
 
 #include <cstdio>

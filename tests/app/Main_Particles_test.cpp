@@ -14,7 +14,7 @@
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
-#include "world/Room_Draw.h"
+#include "render/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Step_TestGame.h"
 

@@ -12,7 +12,7 @@
 #include "resources/Background_Class.h"
 #include "resources/Sprite_Draw.h"
 #include "world/Instance_Class.h"
-#include "world/Room_Draw.h"
+#include "world/Instance_Drawn.h"
 
 #include <cmath>
 #include <functional>

@@ -20,14 +20,15 @@
 #include "core/Function_Table.h"
 #include "gfx/GR_Transform.h"
 #include "particles/Particle_Layers.h"
+#include "render/Camera_Class.h"
+#include "render/Room_LayerDraw.h"
+#include "render/Tilemap_DrawBuiltins.h"
 #include "support/Builtin_ListCaller.h"
-#include "world/Camera_Class.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Layer_Builtins.h"
 #include "world/Room_Chunk.h"
 #include "world/Room_Class.h"
-#include "world/Room_LayerDraw.h"
 #include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance_BuiltIn.h"
@@ -282,7 +283,8 @@ inline std::vector<std::string> Elements(const CLayer* layer) {
 // --- calling the layer family's built-ins -------------------------------------------------------
 
 inline RValue Call(const char* name, std::vector<RValue> args = {}) {
-    return CallFromLists({Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins()}, name, std::move(args));
+    return CallFromLists({Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins(), TilemapDraw_Builtins()}, name,
+                         std::move(args));
 }
 
 // The number a call gives (a bool counts as its number).

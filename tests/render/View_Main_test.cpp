@@ -7,10 +7,10 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "render/View_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
-#include "world/View_Main.h"
 
 #include <gtest/gtest.h>
 

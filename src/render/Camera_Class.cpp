@@ -1,15 +1,15 @@
-#include "world/Camera_Class.h"
+#include "render/Camera_Class.h"
 
 #include "core/Script_Table.h"
 #include "core/Value_RValue.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Value.h"
 #include "gfx/GR_Transform.h"
+#include "render/View_Follow.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
-#include "world/View_Follow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +252,14 @@ CCameraManager::~CCameraManager() {
 
 CCameraManager& Camera_Manager() {
     return s_manager;
+}
+
+void Camera_NewScriptInstance() {
+    Camera_Manager().NewScriptInstance();
+}
+
+void Camera_FreeScriptInstance() {
+    Camera_Manager().FreeScriptInstance();
 }
 
 int32_t CCameraManager::FindIndex(int32_t id) {

@@ -105,6 +105,10 @@ private:
 };
 
 CCameraManager& Camera_Manager();
+// The table's instance through which the cameras' update scripts run: made at each game start,
+// freed at its end.
+void Camera_NewScriptInstance();
+void Camera_FreeScriptInstance();
 
 // The camera area-based drawing uses (-1 none).
 int32_t Camera_DefaultId();
