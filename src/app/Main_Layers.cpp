@@ -16,21 +16,6 @@
 
 namespace {
 
-// --- cameras of room views ------------------------------------------------------------------------
-
-int32_t CameraFromView(const RoomView& view) {
-    return Camera_Manager().CreateFromView(view)->id;
-}
-
-int32_t CameraClone(int32_t camera) {
-    const CCamera* clone = Camera_Manager().Clone(camera);
-    return clone != nullptr ? clone->id : -1;
-}
-
-void CameraDestroy(int32_t camera) {
-    Camera_Manager().Destroy(camera);
-}
-
 // --- instances of the running room --------------------------------------------------------------
 
 void InstanceCreated(CRunningRoom* room, CInstance* instance) {
@@ -150,9 +135,9 @@ void Main_InstallLayerHooks() {
     parts.loadLayers = Room_LoadLayers;
     parts.copyLayers = Room_CopyLayers;
     parts.clearLayers = Room_ClearLayers;
-    parts.cameraFromView = CameraFromView;
-    parts.cameraClone = CameraClone;
-    parts.cameraDestroy = CameraDestroy;
+    parts.cameraFromView = Camera_CreateFromView;
+    parts.cameraClone = Camera_CloneById;
+    parts.cameraDestroy = Camera_DestroyById;
     Room_SetPartHooks(parts);
 
     Room_SetInstanceLayerHooks({InstanceCreated, InstanceCopied, InstanceRemoved});

@@ -65,29 +65,6 @@ CRoom* RunningRoom() {
 
 // ---- the saved game's sections of other subsystems --------------------------------------------
 
-void WriteCameras(IBuffer* buffer) {
-    Camera_Manager().Write(buffer);
-}
-
-// The camera block goes into a table of its own; the running cameras change only when the
-// whole saved game was read.
-void* ReadCameras(IBuffer* buffer, bool* ok) {
-    auto* staged = new CCameraManager();
-    *ok = staged->Read(buffer);
-    return staged;
-}
-
-void DiscardCameras(void* staged) {
-    auto* cameras = static_cast<CCameraManager*>(staged);
-    cameras->Free();
-    delete cameras;
-}
-
-void ApplyCameras(void* staged) {
-    Camera_Manager().Adopt(*static_cast<CCameraManager*>(staged));
-    DiscardCameras(staged);
-}
-
 void WriteVirtualButtons(IBuffer* buffer) {
     VirtualButton_Save(buffer);
 }
@@ -141,7 +118,7 @@ bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
 
 void Main_InstallGameSaveHooks() {
     GameSaveHooks hooks = GameSave_Hooks();
-    hooks.cameras = {WriteCameras, ReadCameras, ApplyCameras, DiscardCameras};
+    hooks.cameras = {Camera_WriteSaved, Camera_ReadSaved, Camera_ApplySaved, Camera_DiscardSaved};
     hooks.virtualButtons = {WriteVirtualButtons, VirtualButton_ReadSaved, VirtualButton_ApplySaved,
                             VirtualButton_DiscardSaved};
     GameSave_SetHooks(hooks);

@@ -262,6 +262,40 @@ void Camera_FreeScriptInstance() {
     Camera_Manager().FreeScriptInstance();
 }
 
+int32_t Camera_CreateFromView(const RoomView& view) {
+    return Camera_Manager().CreateFromView(view)->id;
+}
+
+int32_t Camera_CloneById(int32_t camera) {
+    const CCamera* clone = Camera_Manager().Clone(camera);
+    return clone != nullptr ? clone->id : -1;
+}
+
+void Camera_DestroyById(int32_t camera) {
+    Camera_Manager().Destroy(camera);
+}
+
+void Camera_WriteSaved(IBuffer* buffer) {
+    Camera_Manager().Write(buffer);
+}
+
+void* Camera_ReadSaved(IBuffer* buffer, bool* ok) {
+    auto* staged = new CCameraManager();
+    *ok = staged->Read(buffer);
+    return staged;
+}
+
+void Camera_DiscardSaved(void* staged) {
+    auto* cameras = static_cast<CCameraManager*>(staged);
+    cameras->Free();
+    delete cameras;
+}
+
+void Camera_ApplySaved(void* staged) {
+    Camera_Manager().Adopt(*static_cast<CCameraManager*>(staged));
+    Camera_DiscardSaved(staged);
+}
+
 int32_t CCameraManager::FindIndex(int32_t id) {
     const int32_t count = Count();
     if (m_lastFound >= 0 && m_lastFound < count && m_cameras[static_cast<size_t>(m_lastFound)] != nullptr &&
