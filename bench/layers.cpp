@@ -36,6 +36,7 @@
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
 #include "world/Variable_Instance_BuiltIn.h"
+#include "world/World_Hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,7 +113,9 @@ public:
         Main_SetVersion2Mode(true);
         if (!LoadGameData(data)) return *error = data.error, false;
         Run_Reset();
-        Step_SetHooks({});
+        WorldHooks hooks = World_Hooks();
+        hooks.step = {};
+        World_SetHooks(hooks);
         Main_InstallLayerHooks();
         Run_SetGameInfo({.version2 = true});
         g_GRTransform.version2 = true;

@@ -23,6 +23,7 @@
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
+#include "world/World_Hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -114,7 +115,9 @@ void DrawFrames(benchmark::State& state) {
     GR_ViewPort_Init();
     AppSurface_ResetForGame(kWidth, kHeight);
     Run_Reset();
-    Step_SetHooks({});
+    WorldHooks hooks = World_Hooks();
+    hooks.step = {};
+    World_SetHooks(hooks);
     Run_Start();
     for (auto _ : state) {
         GR_BeginFrame();

@@ -42,8 +42,8 @@ void Main_AudioFinishRun() {
 void Main_InstallAudioHooks() {
     g_SoundPrepare = Main_SoundPrepare;
     g_AudioGroupsPrepareDefault = Audio_PrepareAll;
-    RunServices run = Run_Services();
-    run.soundTick = Sound_Tick;
-    run.soundStopAll = StopEveryVoice;
-    Run_SetServices(run);
+    WorldHooks world = World_Hooks();
+    world.run.soundTick = Sound_Tick;
+    world.run.soundStopAll = StopEveryVoice;
+    World_SetHooks(world);
 }

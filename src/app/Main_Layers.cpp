@@ -138,33 +138,22 @@ void Main_InstallLayerHooks() {
     parts.cameraFromView = Camera_CreateFromView;
     parts.cameraClone = Camera_CloneById;
     parts.cameraDestroy = Camera_DestroyById;
-    Room_SetPartHooks(parts);
-
-    Room_SetInstanceLayerHooks({InstanceCreated, InstanceCopied, InstanceRemoved});
-    Instance_SetActivationChangedHook(ActivationChanged);
-    Room_SetLayerLookup({FindLayerById, FindLayerByName});
-
-    InstanceVariableHooks variables = Variable_Instance_Hooks();
-    variables.depthChanged = DepthChanged;
-    variables.layerRemove = LayerRemove;
-    variables.layerAdd = LayerAdd;
-    variables.layerSeen = LayerSeen;
-    Variable_Instance_SetHooks(variables);
-
-    RunServices run = Run_Services();
-    run.layersPrepare = StartLayers;
-    run.layersResetElements = ResetLayerElements;
-    Run_SetServices(run);
-
-    StepHooks step = Step_Hooks();
-    step.animateLayers = AnimateLayers;
-    Step_SetHooks(step);
-
-    GameSaveHooks save = GameSave_Hooks();
-    save.layers = {WriteLayers, Room_ReadLayersSaveStaged, ApplyLayers, Room_DiscardLayersSave};
-    save.addInstanceToLayer = AddLoadedInstance;
-    save.instanceLayer = SavedInstanceLayer;
-    GameSave_SetHooks(save);
+    WorldHooks world = World_Hooks();
+    world.rooms.parts = parts;
+    world.rooms.instanceLayers = {InstanceCreated, InstanceCopied, InstanceRemoved};
+    world.instances.activationChanged = ActivationChanged;
+    world.rooms.layers = {FindLayerById, FindLayerByName};
+    world.instanceVariables.depthChanged = DepthChanged;
+    world.instanceVariables.layerRemove = LayerRemove;
+    world.instanceVariables.layerAdd = LayerAdd;
+    world.instanceVariables.layerSeen = LayerSeen;
+    world.run.layersPrepare = StartLayers;
+    world.run.layersResetElements = ResetLayerElements;
+    world.step.animateLayers = AnimateLayers;
+    world.save.layers = {WriteLayers, Room_ReadLayersSaveStaged, ApplyLayers, Room_DiscardLayersSave};
+    world.save.addInstanceToLayer = AddLoadedInstance;
+    world.save.instanceLayer = SavedInstanceLayer;
+    World_SetHooks(world);
 
     Particle_SetLayerElements({ParticlesToLayer, ParticlesAtDepth, ParticlesRemove});
 }

@@ -9,10 +9,10 @@
 
 void Main_InstallNetworkHooks() {
     // The HTTP client starts (and libcurl loads) with the first request, not here.
-    StepHooks step = Step_Hooks();
-    step.network = Network_Process;
-    step.httpTick = Http_Tick;
-    Step_SetHooks(step);
+    WorldHooks world = World_Hooks();
+    world.step.network = Network_Process;
+    world.step.httpTick = Http_Tick;
+    World_SetHooks(world);
     Net_SetEventPerformer(Step_PerformNetworkEvent);
     Sprite_SetHttpGet(Http_GetForResource);
     Background_SetHttpGet(Http_GetForResource);

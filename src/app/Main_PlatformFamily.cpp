@@ -87,18 +87,14 @@ void Main_InstallPlatformServices(RunnerServices& services) {
 }
 
 void Main_InstallPlatformHooks() {
-    StepHooks step = Step_Hooks();
-    if (step.input != InputThenPlatform) {
-        s_inputStage = step.input;
-        step.input = InputThenPlatform;
+    WorldHooks world = World_Hooks();
+    if (world.step.input != InputThenPlatform) {
+        s_inputStage = world.step.input;
+        world.step.input = InputThenPlatform;
     }
-    step.crossThreadCalls = ScriptCallbackQueue_Run;
-    Step_SetHooks(step);
-
-    RunServices run = Run_Services();
-    run.extensionsInitialise = Extension_Initialise;
-    run.extensionsFinalise = Extension_Finalise;
-    Run_SetServices(run);
+    world.step.crossThreadCalls = ScriptCallbackQueue_Run;
+    world.run.extensionsInitialise = Extension_Initialise;
+    world.run.extensionsFinalise = Extension_Finalise;
 
     InputServices input = Input_Services();
     input.pauseEvent = Platform_FlagPauseEvent;
@@ -107,9 +103,8 @@ void Main_InstallPlatformHooks() {
     input.dpiY = DpiY;
     Input_SetServices(input);
 
-    GlobalVariableHooks variables = Variable_Global_Hooks();
-    variables.registerPlatform = Platform_DefineOSVariables;
-    Variable_Global_SetHooks(variables);
+    world.globals.registerPlatform = Platform_DefineOSVariables;
+    World_SetHooks(world);
     Code_Constant_SetPlatformHook(DefineConstants);
     // The runner's own message boxes (a failed prepare step, a constant name that is not valid, a
     // stack overflow) are the platform's dialogs; without a display their text is logged.

@@ -6,6 +6,8 @@
 
 void Main_InstallSkeletonHooks() {
     Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
-    Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
+    WorldHooks world = World_Hooks();
+    world.instances.skeletons = Skeleton_InstanceHooks();
+    World_SetHooks(world);
     g_SpriteDrawHooks.draw_skeleton = SkeletonSprite_DrawHook;
 }

@@ -6,7 +6,7 @@
 
 void Main_InstallSteamHooks() {
     Steam_SetExecutablePathSource(Main_GetExecutablePath);
-    StepHooks hooks = Step_Hooks();
-    hooks.steamTick = Steam_Tick;
-    Step_SetHooks(hooks);
+    WorldHooks world = World_Hooks();
+    world.step.steamTick = Steam_Tick;
+    World_SetHooks(world);
 }

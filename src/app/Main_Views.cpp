@@ -96,21 +96,15 @@ bool InputWindowVisible() {
 } // namespace
 
 void Main_InstallViewHooks() {
-    StepHooks step = Step_Hooks();
-    step.drawRoom = DrawRoom;
-    step.cameraViewRegion = View_CameraRegion;
-    Step_SetHooks(step);
-
-    GlobalVariableHooks globals = Variable_Global_Hooks();
-    globals.viewGet = View_GetVariable;
-    globals.viewSet = View_SetVariable;
-    Variable_Global_SetHooks(globals);
-
-    RunServices run = Run_Services();
-    run.windowSizeToRoom = Room_SetWindowSizeToCurrent;
-    run.cameraCreateScriptInstance = Camera_NewScriptInstance;
-    run.cameraFreeScriptInstance = Camera_FreeScriptInstance;
-    Run_SetServices(run);
+    WorldHooks world = World_Hooks();
+    world.step.drawRoom = DrawRoom;
+    world.step.cameraViewRegion = View_CameraRegion;
+    world.globals.viewGet = View_GetVariable;
+    world.globals.viewSet = View_SetVariable;
+    world.run.windowSizeToRoom = Room_SetWindowSizeToCurrent;
+    world.run.cameraCreateScriptInstance = Camera_NewScriptInstance;
+    world.run.cameraFreeScriptInstance = Camera_FreeScriptInstance;
+    World_SetHooks(world);
 
     g_SurfaceHooks.setCameraArea = View_SetCameraArea;
     g_SurfaceHooks.inGuiPass = InGuiPass;

@@ -187,7 +187,9 @@ void JS_SetScriptObjectMode(bool on) {
         JSON_SetObjectConverter(&JSON_FromObject);
         Variable_SetGlobalAccessorHooks({GlobalAccessorGet, GlobalAccessorSet});
         Variable_SetGlobalFunctionHook(&GlobalFunction);
-        Instance_SetScriptObjectSetUp(&JS_SetUpInstance);
+        WorldHooks world = World_Hooks();
+        world.instances.scriptObjectSetUp = &JS_SetUpInstance;
+        World_SetHooks(world);
         return;
     }
     VM_SetScriptObjectLibrary(nullptr);
@@ -199,7 +201,9 @@ void JS_SetScriptObjectMode(bool on) {
     JSON_SetObjectConverter(nullptr);
     Variable_SetGlobalAccessorHooks({nullptr, nullptr});
     Variable_SetGlobalFunctionHook(nullptr);
-    Instance_SetScriptObjectSetUp(nullptr);
+    WorldHooks world = World_Hooks();
+    world.instances.scriptObjectSetUp = nullptr;
+    World_SetHooks(world);
 }
 
 bool JS_LibraryInstalled() {

@@ -27,6 +27,7 @@
 #include "world/Variable_Global_BuiltIn.h"
 
 #include "support/Test_Values.h"
+#include "support/World_HooksEdit.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,7 +99,7 @@ protected:
         Action_SetServices({});
         Resource_SetFileReader(nullptr);
         GR_SetSavePathMapper(nullptr);
-        Run_SetFrameHooks(nullptr, nullptr);
+        ReplaceWorldHooks(&WorldHooks::frame, {nullptr, nullptr});
         Dialog_SetBackend(nullptr);
         Mci_SetCalls(nullptr);
         LoadSave_SetFolders(nullptr, nullptr, nullptr);

@@ -15,6 +15,7 @@
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
 #include "resources/Sprite_VectorDraw.h"
+#include "support/World_HooksEdit.h"
 #include "world/Run_Main.h"
 
 #include <cmath>
@@ -60,7 +61,7 @@ protected:
         Resource_SetFileReader(nullptr);
         g_SpriteDrawHooks = m_hooks;
         GR_SetSavePathMapper(nullptr);
-        Run_SetFrameHooks(nullptr, nullptr);
+        ReplaceWorldHooks(&WorldHooks::frame, {nullptr, nullptr});
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);

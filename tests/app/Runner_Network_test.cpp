@@ -16,6 +16,7 @@
 
 #include "app/Runner_Process.h"
 #include "gamefile/GameFile_Writer.h"
+#include "support/World_HooksEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,13 @@ std::vector<std::string> g_order;
 class NetworkWiring : public ::testing::Test {
 protected:
     void SetUp() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Net_ResetTable();
         Async_ResetRequests();
         g_order.clear();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Net_SetEventPerformer(nullptr);
         Sprite_SetHttpGet(nullptr);
         Background_SetHttpGet(nullptr);
@@ -52,7 +53,7 @@ protected:
 
 TEST_F(NetworkWiring, TheStepsNetworkStageRunsTheSocketTable) {
     Main_InstallNetworkHooks();
-    const StepHooks& hooks = Step_Hooks();
+    const StepHooks& hooks = World_Hooks().step;
     ASSERT_NE(hooks.network, nullptr);
     ASSERT_NE(hooks.httpTick, nullptr);
     // A UDP socket with a datagram waiting: the stage reads it and performs its event.

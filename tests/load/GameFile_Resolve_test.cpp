@@ -18,6 +18,7 @@
 #include "core/Variable_Names.h"
 #include "load/Game_Load.h"
 #include "load/Game_Resolve.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -323,8 +324,8 @@ TEST_F(GameResolve, AnObjectEventRunsItsCompiledFunctionThroughTheLoadersWiring)
     g_embedded = CompiledGame();
     g_linkFunctions = g_functionRefs;
     g_GameCodeFillLink = FillTestLink;
-    EventCodeRunner saved = g_EventCodeRunner;
-    g_EventCodeRunner = GameCode_RunEvent;
+    EventCodeRunner saved = World_Hooks().events.codeRunner;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, GameCode_RunEvent);
     ASSERT_TRUE(RunnerLoadGame(data_, {}));
     ASSERT_TRUE(Code_Load(data_, data_.image, data_.size)) << data_.error;
     ASSERT_TRUE(LoadGameData(data_)) << data_.error;
@@ -339,7 +340,7 @@ TEST_F(GameResolve, AnObjectEventRunsItsCompiledFunctionThroughTheLoadersWiring)
     EXPECT_FALSE(GameCode_RunEvent(2, nullptr, nullptr));
     EXPECT_FALSE(GameCode_RunEvent(-1, nullptr, nullptr));
     EXPECT_EQ(g_eventRuns, 2);
-    g_EventCodeRunner = saved;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved);
 }
 
 } // namespace

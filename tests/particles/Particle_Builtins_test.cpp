@@ -13,6 +13,7 @@
 #include "world/Room_Main.h"
 
 #include "support/Test_Values.h"
+#include "support/World_HooksEdit.h"
 #include <cstring>
 #include <strings.h>
 
@@ -282,16 +283,17 @@ protected:
         info.version2 = true;
         Run_SetGameInfo(info);
         g_placed.clear();
-        Room_SetLayerLookup(RoomLayerLookup{[](CRunningRoom*, int32_t id, RoomLayerRef* out) {
-                                                if (id != 4) return false;
-                                                *out = RoomLayerRef{nullptr, 4, 25};
-                                                return true;
-                                            },
-                                            [](CRunningRoom*, const char* name, RoomLayerRef* out) {
-                                                if (strcasecmp(name, "Sparks") != 0) return false;
-                                                *out = RoomLayerRef{nullptr, 4, 25};
-                                                return true;
-                                            }});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers,
+                          RoomLayerLookup{[](CRunningRoom*, int32_t id, RoomLayerRef* out) {
+                                              if (id != 4) return false;
+                                              *out = RoomLayerRef{nullptr, 4, 25};
+                                              return true;
+                                          },
+                                          [](CRunningRoom*, const char* name, RoomLayerRef* out) {
+                                              if (strcasecmp(name, "Sparks") != 0) return false;
+                                              *out = RoomLayerRef{nullptr, 4, 25};
+                                              return true;
+                                          }});
         Particle_SetLayerElements(ParticleLayerElements{[](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
                                                             g_placed.push_back("layer " + std::to_string(layer.id));
                                                             return static_cast<int32_t>(g_placed.size());
@@ -304,7 +306,7 @@ protected:
     }
     void TearDown() override {
         Particle_Init();
-        Room_SetLayerLookup({});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers, {});
         Room_SetCurrent(nullptr);
         BuiltinsTest::TearDown();
     }

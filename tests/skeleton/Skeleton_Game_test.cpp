@@ -16,6 +16,7 @@
 #include "skeleton/Spine_AnimationState.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Object_TestSupport.h"
+#include "support/World_HooksEdit.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Queries.h"
 #include "world/Run_Main.h"
@@ -143,17 +144,17 @@ protected:
         Sprite_InitTextures(); // the stored skeleton is built once the device exists
         Timing_SetSource(&clock);
         Timing_Init();
-        savedRunner = g_EventCodeRunner;
-        g_EventCodeRunner = SkeletonGame_Run;
+        savedRunner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, SkeletonGame_Run);
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_SetManualVSync(true);
         Run_Start();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
-        g_EventCodeRunner = savedRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
         Timing_SetSource(nullptr);
         Timing_Init();
         Sprite_Init();

@@ -16,6 +16,7 @@
 #include "support/Child_Process.h"
 #include "support/Console_Capture.h"
 #include "support/Scoped_Env.h"
+#include "support/World_HooksEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -250,15 +251,15 @@ inline std::string CaseName(const char* what) {
 class SkeletonHooksScope {
 public:
     SkeletonHooksScope()
-        : sprite_(Sprite_GetSkeletonHooks()), instance_(Instance_GetSkeletonHooks()),
+        : sprite_(Sprite_GetSkeletonHooks()), instance_(World_Hooks().instances.skeletons),
           draw_(g_SpriteDrawHooks.draw_skeleton) {
         Sprite_SetSkeletonHooks(Skeleton_SpriteHooks());
-        Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
+        ReplaceWorldHooks(&WorldHooks::instances, &WorldHooks::Instances::skeletons, Skeleton_InstanceHooks());
         g_SpriteDrawHooks.draw_skeleton = SkeletonSprite_DrawHook;
     }
     ~SkeletonHooksScope() {
         Sprite_SetSkeletonHooks(sprite_);
-        Instance_SetSkeletonHooks(instance_);
+        ReplaceWorldHooks(&WorldHooks::instances, &WorldHooks::Instances::skeletons, instance_);
         g_SpriteDrawHooks.draw_skeleton = draw_;
     }
     SkeletonHooksScope(const SkeletonHooksScope&) = delete;

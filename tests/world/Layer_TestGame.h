@@ -24,6 +24,7 @@
 #include "render/Room_LayerDraw.h"
 #include "render/Tilemap_DrawBuiltins.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/World_HooksEdit.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Layer_Builtins.h"
@@ -184,17 +185,17 @@ inline uint32_t LayerRecordOffset(const std::vector<uint8_t>& image, int32_t roo
 class LayerHooksScope {
 public:
     LayerHooksScope()
-        : parts_(Room_PartHooks()), instance_hooks_(Room_InstanceLayerHooks()), variables_(Variable_Instance_Hooks()),
-          save_(GameSave_Hooks()), globals_(Layer_Globals()) {}
+        : parts_(World_Hooks().rooms.parts), instance_hooks_(World_Hooks().rooms.instanceLayers),
+          variables_(World_Hooks().instanceVariables), save_(World_Hooks().save), globals_(Layer_Globals()) {}
     ~LayerHooksScope() {
-        Room_SetPartHooks(parts_);
-        Room_SetInstanceLayerHooks(instance_hooks_);
-        Variable_Instance_SetHooks(variables_);
-        GameSave_SetHooks(save_);
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::parts, parts_);
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::instanceLayers, instance_hooks_);
+        ReplaceWorldHooks(&WorldHooks::instanceVariables, variables_);
+        ReplaceWorldHooks(&WorldHooks::save, save_);
         Layer_Globals() = globals_;
-        Room_SetLayerLookup({});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers, {});
         Particle_SetLayerElements({});
-        Instance_SetActivationChangedHook(nullptr);
+        ReplaceWorldHooks(&WorldHooks::instances, &WorldHooks::Instances::activationChanged, nullptr);
         Instance_SetVersion2Mode(false);
         Console_SetVersion2Mode(false);
         Room_SetTargetRoom(-1);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Support_Timer.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
@@ -104,20 +105,20 @@ protected:
         Actions().clear();
         Timing_SetSource(&clock);
         Timing_Init();
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = LogEvent;
+        saved_runner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, LogEvent);
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Start();
         self = CInstance::Find(100001);
         ASSERT_NE(self, nullptr);
         Log().clear();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         Event_SetTimelineLookup(nullptr);
-        g_EventCodeRunner = saved_runner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
         Timing_SetSource(nullptr);
         Timing_Init();
         Actions().clear();
