@@ -33,6 +33,7 @@
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/Test_Clock.h"
 #include "support/World_HooksEdit.h"
 #include "world/Step_TestGame.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -104,8 +105,6 @@ public:
     // "" when the game runs, else why it cannot here.
     std::string Open(bool onWindow) {
         if (!game.loaded) return "the game did not load: " + game.Error();
-        Timing_SetSource(&clock);
-        Timing_Init();
         savedRunner = World_Hooks().events.codeRunner;
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, LogEvent);
         savedGlobals = World_Hooks().globals;
@@ -155,8 +154,6 @@ public:
         opened = false;
         g_Display = SDisplayState{};
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
-        Timing_SetSource(nullptr);
-        Timing_Init();
     }
 
     // One frame; gives what its step logged.
@@ -180,7 +177,7 @@ public:
     }
 
     object_test::TableGame game;
-    FixedClock clock;
+    TestClock clock{1000000};
     EventCodeRunner savedRunner = nullptr;
     GlobalVariableHooks savedGlobals{};
     SSurfaceHooks savedSurfaceHooks{};

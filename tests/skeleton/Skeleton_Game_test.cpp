@@ -5,7 +5,6 @@
 // carrying the event's own values), and collision_point answers by the bounding polygons.
 #include "Skeleton_TestSupport.h"
 #include "builtins/Builtin_Direct_Draw.h"
-#include "core/Support_Timer.h"
 #include "ds/DS_Map.h"
 #include "gamefile/GameFile_Sprites.h"
 #include "gfx/GR_TPage.h"
@@ -16,6 +15,7 @@
 #include "skeleton/Spine_AnimationState.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Object_TestSupport.h"
+#include "support/Test_Clock.h"
 #include "support/World_HooksEdit.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Queries.h"
@@ -32,14 +32,6 @@
 #include <vector>
 
 namespace {
-
-// A clock that only moves when the frame pacing sleeps.
-class SkeletonGame_Clock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
 
 enum SkeletonGame_Code : int32_t { kCreate, kStep, kDraw, kAnimationUpdate, kAnimationEvent, kCodeCount };
 
@@ -142,8 +134,6 @@ protected:
         SkeletonGame_State().folder = folder.path;
         ASSERT_TRUE(Game_LoadPageResources(game.game->data)) << game.Error();
         Sprite_InitTextures(); // the stored skeleton is built once the device exists
-        Timing_SetSource(&clock);
-        Timing_Init();
         savedRunner = World_Hooks().events.codeRunner;
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, SkeletonGame_Run);
         Run_Reset();
@@ -155,8 +145,6 @@ protected:
         ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
-        Timing_SetSource(nullptr);
-        Timing_Init();
         Sprite_Init();
         GR_PageEntry_ClearTable();
         spine::Bone_SetYDown(false);
@@ -171,7 +159,7 @@ protected:
     skeleton_test::SkeletonHooksScope hooks;
     skeleton_test::TemporaryFolder folder;
     object_test::TableGame game;
-    SkeletonGame_Clock clock;
+    TestClock clock{1000000}; // moves only when the frame pacing sleeps
     EventCodeRunner savedRunner = nullptr;
 };
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "support/Object_TestSupport.h"
+#include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>
 
-#include "core/Support_Timer.h"
 #include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
@@ -22,13 +22,6 @@
 #include <vector>
 
 namespace step_test {
-
-class FixedClock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
 
 enum Code : int32_t {
     kBeginStep,
@@ -103,8 +96,6 @@ protected:
         ASSERT_TRUE(game.loaded) << game.Error();
         Log().clear();
         Actions().clear();
-        Timing_SetSource(&clock);
-        Timing_Init();
         saved_runner = World_Hooks().events.codeRunner;
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, LogEvent);
         Run_Reset();
@@ -119,13 +110,11 @@ protected:
         Run_Reset();
         Event_SetTimelineLookup(nullptr);
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
-        Timing_SetSource(nullptr);
-        Timing_Init();
         Actions().clear();
     }
 
     object_test::TableGame game;
-    FixedClock clock;
+    TestClock clock{1000000};
     EventCodeRunner saved_runner = nullptr;
     CInstance* self = nullptr;
 };
