@@ -5,15 +5,6 @@
 #include "world/World_Hooks.h"
 
 #include <type_traits>
-#include <utility>
-
-// Installs the world hooks as `edit` changes a copy of them.
-template <typename Edit>
-void EditWorldHooks(Edit&& edit) {
-    WorldHooks hooks = World_Hooks();
-    std::forward<Edit>(edit)(hooks);
-    World_SetHooks(hooks);
-}
 
 // Replaces one part of the world hooks (`{}` empties it) and gives the part it replaced.
 template <typename Part>
