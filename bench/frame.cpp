@@ -15,6 +15,7 @@
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 #include "world/Timeline_Table.h"
+#include "world/World_Hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,9 +73,11 @@ void BM_FrameOfThreeThousandInstances(benchmark::State& state) {
         state.SkipWithError("the recording device did not start");
         return;
     }
-    g_EventCodeRunner = GameCode_RunEvent;
     Run_Reset();
-    Run_SetFrameHooks([] { GR_BeginFrame(); }, [](bool present) { GR_EndFrame(present); });
+    WorldHooks hooks = World_Hooks();
+    hooks.events.codeRunner = GameCode_RunEvent;
+    hooks.frame = {[] { GR_BeginFrame(); }, [](bool present) { GR_EndFrame(present); }};
+    World_SetHooks(hooks);
     Run_SetFramePacing(false);
     Run_Start();
     g_handlerCalls = 0;
@@ -84,7 +87,9 @@ void BM_FrameOfThreeThousandInstances(benchmark::State& state) {
         state.iterations() > 0 ? static_cast<double>(g_handlerCalls) / static_cast<double>(state.iterations()) : 0.0;
     Run_EndGame();
     Run_Reset();
-    Run_SetFrameHooks(nullptr, nullptr);
+    hooks = World_Hooks();
+    hooks.frame = {};
+    World_SetHooks(hooks);
     GR_Shutdown();
     GameCode_Free();
     ObjectLists_Free();

@@ -20,16 +20,16 @@
 #include "gfx/Window_Main.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
+#include "render/AppSurface_Main.h"
+#include "render/Camera_Class.h"
+#include "render/Room_LayerDraw.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
-#include "world/AppSurface_Main.h"
-#include "world/Camera_Class.h"
 #include "world/Event_Lists.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Object_Table.h"
 #include "world/Room_Class.h"
-#include "world/Room_LayerDraw.h"
 #include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
@@ -37,6 +37,7 @@
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
 #include "world/Variable_Instance_BuiltIn.h"
+#include "world/World_Hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,7 +116,9 @@ public:
         Main_SetVersion2Mode(true);
         if (!LoadGameData(data)) return *error = data.error, false;
         Run_Reset();
-        Step_SetHooks({});
+        WorldHooks hooks = World_Hooks();
+        hooks.step = {};
+        World_SetHooks(hooks);
         Main_InstallLayerHooks();
         Run_SetGameInfo({.version2 = true});
         g_GRTransform.version2 = true;

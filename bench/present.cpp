@@ -30,7 +30,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Texture.h"
 #include "gfx/Window_Main.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -2,7 +2,7 @@
 // by their default sprite drawing), a tiled background and view 0 following one of them, into
 // the application surface and onto the back buffer: one frame (begin, DrawRoom, end without
 // present) on the recording device and on the OpenGL device (SDL's offscreen driver).
-#include "world/Room_Draw.h"
+#include "render/Room_Draw.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gamefile/Game_Data.h"
 #include "gamefile/Gamefile_Hooks.h"
@@ -15,15 +15,16 @@
 #include "gfx/Window_Main.h"
 #include "load/Chunk_Walker.h"
 #include "load/Game_Load.h"
+#include "render/AppSurface_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
-#include "world/AppSurface_Main.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Table.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Timeline_Table.h"
+#include "world/World_Hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -117,7 +118,9 @@ void DrawFrames(benchmark::State& state) {
     GR_ViewPort_Init();
     AppSurface_ResetForGame(kWidth, kHeight);
     Run_Reset();
-    Step_SetHooks({});
+    WorldHooks hooks = World_Hooks();
+    hooks.step = {};
+    World_SetHooks(hooks);
     Run_Start();
     for (auto _ : state) {
         GR_BeginFrame();

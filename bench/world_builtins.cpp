@@ -18,6 +18,7 @@
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
 #include "world/Timeline_Table.h"
+#include "world/World_Hooks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,9 @@ public:
         Code_SetCompiledTable(kCode, 1);
         ok_ = Code_Load(data_, image_.data(), image_.size()) && Code_LoadChunks(data_) && Game_LoadPageResources(data_);
         if (!ok_) return;
-        g_EventCodeRunner = GameCode_RunEvent;
+        WorldHooks hooks = World_Hooks();
+        hooks.events.codeRunner = GameCode_RunEvent;
+        World_SetHooks(hooks);
         Run_Reset();
         Run_SetFramePacing(false);
         Run_Start();

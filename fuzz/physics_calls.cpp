@@ -31,6 +31,7 @@
 #include "physics/Physics_Failure.h"
 #include "physics/Physics_Instance.h"
 #include "physics/Physics_Variables.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
@@ -110,8 +111,8 @@ void SetUpOnce() {
     s_image = BuildGame();
     if (!Code_Load(s_game, s_image.data(), s_image.size()) || !Code_LoadChunks(s_game)) __builtin_trap();
     if (!Game_LoadPageResources(s_game)) __builtin_trap();
-    g_EventCodeRunner = CountEvent;
-    Step_SetHooks({});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, CountEvent);
+    ReplaceWorldHooks(&WorldHooks::step, {});
     Main_InstallPhysicsHooks();
     Run_Start();
     for (const BuiltinImplList& list : {PhysicsWorld_Builtins(), PhysicsJoint_Builtins(), PhysicsParticle_Builtins()})

@@ -24,10 +24,10 @@
 #include "platform/HighScore_Table.h"
 #include "platform/Platform_Hooks.h"
 #include "platform/Shell_Process.h"
+#include "render/Room_Draw.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
-#include "world/Room_Draw.h"
 
 namespace {
 

@@ -45,8 +45,8 @@ void Main_InstallAudioHooks() {
     load.soundPrepare = Main_SoundPrepare;
     load.audioGroupsPrepareDefault = Audio_PrepareAll;
     Load_SetHooks(load);
-    RunServices run = Run_Services();
-    run.soundTick = Sound_Tick;
-    run.soundStopAll = StopEveryVoice;
-    Run_SetServices(run);
+    WorldHooks world = World_Hooks();
+    world.run.soundTick = Sound_Tick;
+    world.run.soundStopAll = StopEveryVoice;
+    World_SetHooks(world);
 }

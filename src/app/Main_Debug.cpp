@@ -71,16 +71,15 @@ void SocketsShutdown() {
 } // namespace
 
 void Main_InstallDebugHooks() {
-    FrameDiagnostics diagnostics = Frame_Diagnostics();
-    diagnostics.profilerInit = ProfilerInit;
-    diagnostics.profilerBeginFrame = CProfiler::BeginFrame;
-    diagnostics.profilerEndFrame = CProfiler::EndFrame;
-    diagnostics.profilerBeginStep = CProfiler::BeginStep;
-    diagnostics.profilerEndStep = CProfiler::EndStep;
-    diagnostics.barBegin = DebugBars_Begin;
-    diagnostics.barEnd = DebugBars_End;
-    diagnostics.addTag = [](const char* text, int32_t kind) { AddTag(kind, text); };
-    Frame_SetDiagnostics(diagnostics);
+    WorldHooks world = World_Hooks();
+    world.diagnostics.profilerInit = ProfilerInit;
+    world.diagnostics.profilerBeginFrame = CProfiler::BeginFrame;
+    world.diagnostics.profilerEndFrame = CProfiler::EndFrame;
+    world.diagnostics.profilerBeginStep = CProfiler::BeginStep;
+    world.diagnostics.profilerEndStep = CProfiler::EndStep;
+    world.diagnostics.barBegin = DebugBars_Begin;
+    world.diagnostics.barEnd = DebugBars_End;
+    world.diagnostics.addTag = [](const char* text, int32_t kind) { AddTag(kind, text); };
 
     // The overlay's bars start with each scene and it draws at the scene's end; the virtual
     // buttons draw in its window-pixel set-up.
@@ -97,11 +96,10 @@ void Main_InstallDebugHooks() {
                                .c_str());
 
     // The debugger link: the frame's tick, the awaited start, tags of the run and of dialogs.
-    RunServices run = Run_Services();
-    run.debuggerAwaited = Debug_WaitForDebugger;
-    run.debuggerTick = Debug_Tick;
-    run.debuggerAddTag = AddTag;
-    Run_SetServices(run);
+    world.run.debuggerAwaited = Debug_WaitForDebugger;
+    world.run.debuggerTick = Debug_Tick;
+    world.run.debuggerAddTag = AddTag;
+    World_SetHooks(world);
     PlatformHooks platform = Platform_Hooks();
     platform.modalDialogBegin = ModalDialogBegin;
     platform.modalDialogEnd = ModalDialogEnd;

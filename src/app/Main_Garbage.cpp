@@ -49,7 +49,7 @@ void MarkContainers(uint8_t* marks, int32_t length) {
 
 void Main_InstallGarbagePass() {
     VM_SetGarbageRoots({MarkRoomInstances, MarkContainers});
-    StepHooks hooks = Step_Hooks();
-    hooks.garbagePass = [] { VM_CollectGarbage(nullptr); };
-    Step_SetHooks(hooks);
+    WorldHooks world = World_Hooks();
+    world.step.garbagePass = [] { VM_CollectGarbage(nullptr); };
+    World_SetHooks(world);
 }

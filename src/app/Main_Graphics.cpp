@@ -37,10 +37,10 @@
 #include "gfx/GR_Text.h"
 #include "platform/File_SaveArea.h"
 #include "platform/Game_OptionsIni.h"
+#include "render/AppSurface_Main.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Resource_Files.h"
-#include "world/AppSurface_Main.h"
 
 namespace {
 
@@ -254,21 +254,19 @@ void Main_InstallGraphicsRunHooks() {
     Physics_SetHooks(physics);
     // Each step starts by sending the whole wanted GPU state to the device again, so a state the
     // device lost or a script changed behind the record's back cannot outlive one step.
-    StepHooks step = Step_Hooks();
-    step.reapplyGraphicsState = GR_GPUState_ForceApply;
-    Step_SetHooks(step);
-    Run_SetFrameHooks(Graphics_BeginFrame, Graphics_EndFrame);
-    RunServices run = Run_Services();
-    run.pumpMessages = Window_PumpEvents;
+    WorldHooks world = World_Hooks();
+    world.step.reapplyGraphicsState = GR_GPUState_ForceApply;
+    world.frame = {Graphics_BeginFrame, Graphics_EndFrame};
+    world.run.pumpMessages = Window_PumpEvents;
     // Window size requests, full-screen switches and display_reset take effect through the
     // display's countdown, which each frame counts down before it begins.
-    run.deviceResetCountdown = &g_Display.resizeCountdown;
-    run.displayCheckResize = GR_Display_CheckResize;
-    run.displayReset = Graphics_ResetDisplay;
-    run.setCursor = Window_SetCursorKind;
-    run.textureApplyInterpolation = ApplyGameInterpolation;
-    run.setDrawColour = GR_Draw_SetColour;
-    run.textReset = Text_ResetDrawState;
-    run.gpuReset = ResetGpuState;
-    Run_SetServices(run);
+    world.run.deviceResetCountdown = &g_Display.resizeCountdown;
+    world.run.displayCheckResize = GR_Display_CheckResize;
+    world.run.displayReset = Graphics_ResetDisplay;
+    world.run.setCursor = Window_SetCursorKind;
+    world.run.textureApplyInterpolation = ApplyGameInterpolation;
+    world.run.setDrawColour = GR_Draw_SetColour;
+    world.run.textReset = Text_ResetDrawState;
+    world.run.gpuReset = ResetGpuState;
+    World_SetHooks(world);
 }

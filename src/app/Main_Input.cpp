@@ -72,40 +72,37 @@ double RoomMouse() {
 }
 
 void InstallVariableHooks() {
-    GlobalVariableHooks hooks = Variable_Global_Hooks();
-    if (hooks.mouseX == nullptr) hooks.mouseX = RoomMouse<false>;
-    if (hooks.mouseY == nullptr) hooks.mouseY = RoomMouse<true>;
-    hooks.mouseButton = DeviceZeroButton;
-    hooks.mouseLastButton = DeviceZeroLastButton;
-    hooks.setMouseButton = SetDeviceZeroButton;
-    hooks.setMouseLastButton = SetDeviceZeroLastButton;
-    hooks.key = IO_GetKey;
-    hooks.lastKey = IO_GetLastKey;
-    hooks.setKey = IO_SetKey;
-    hooks.setLastKey = IO_SetLastKey;
-    hooks.lastChar = IO_GetLastChar;
-    hooks.setLastChar = IO_SetLastChar;
-    hooks.keyboardString = IO_GetKeyboardString;
-    hooks.setKeyboardString = IO_SetKeyboardString;
-    Variable_Global_SetHooks(hooks);
+    WorldHooks world = World_Hooks();
+    if (world.globals.mouseX == nullptr) world.globals.mouseX = RoomMouse<false>;
+    if (world.globals.mouseY == nullptr) world.globals.mouseY = RoomMouse<true>;
+    world.globals.mouseButton = DeviceZeroButton;
+    world.globals.mouseLastButton = DeviceZeroLastButton;
+    world.globals.setMouseButton = SetDeviceZeroButton;
+    world.globals.setMouseLastButton = SetDeviceZeroLastButton;
+    world.globals.key = IO_GetKey;
+    world.globals.lastKey = IO_GetLastKey;
+    world.globals.setKey = IO_SetKey;
+    world.globals.setLastKey = IO_SetLastKey;
+    world.globals.lastChar = IO_GetLastChar;
+    world.globals.setLastChar = IO_SetLastChar;
+    world.globals.keyboardString = IO_GetKeyboardString;
+    world.globals.setKeyboardString = IO_SetKeyboardString;
+    World_SetHooks(world);
 }
 
 } // namespace
 
 void Main_InstallInputHooks() {
-    StepHooks step = Step_Hooks();
-    step.input = IO_Update;
-    step.keyboard = IO_PerformKeyboardEvents;
-    step.joystick = IO_PerformJoystickEvents;
-    step.mouse = IO_PerformMouseEvents;
-    Step_SetHooks(step);
-
-    RunServices run = Run_Services();
-    run.inputClear = IO_Clear;
-    run.virtualButtonsDraw = VirtualButton_Draw;
-    run.virtualButtonsClearAll = VirtualButton_ClearAll;
-    run.gamepadPostDiscovered = Gamepad_PostDiscovered;
-    Run_SetServices(run);
+    WorldHooks world = World_Hooks();
+    world.step.input = IO_Update;
+    world.step.keyboard = IO_PerformKeyboardEvents;
+    world.step.joystick = IO_PerformJoystickEvents;
+    world.step.mouse = IO_PerformMouseEvents;
+    world.run.inputClear = IO_Clear;
+    world.run.virtualButtonsDraw = VirtualButton_Draw;
+    world.run.virtualButtonsClearAll = VirtualButton_ClearAll;
+    world.run.gamepadPostDiscovered = Gamepad_PostDiscovered;
+    World_SetHooks(world);
 
     InstallVariableHooks();
 }

@@ -3,7 +3,7 @@
 #include "core/Console_Output.h"
 #include "particles/Particle_Layers.h"
 #include "particles/Particles_Hooks.h"
-#include "world/Camera_Class.h"
+#include "render/Camera_Class.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Chunk.h"
@@ -16,21 +16,6 @@
 #include "world/Variable_Instance_BuiltIn.h"
 
 namespace {
-
-// --- cameras of room views ------------------------------------------------------------------------
-
-int32_t CameraFromView(const RoomView& view) {
-    return Camera_Manager().CreateFromView(view)->id;
-}
-
-int32_t CameraClone(int32_t camera) {
-    const CCamera* clone = Camera_Manager().Clone(camera);
-    return clone != nullptr ? clone->id : -1;
-}
-
-void CameraDestroy(int32_t camera) {
-    Camera_Manager().Destroy(camera);
-}
 
 // --- instances of the running room --------------------------------------------------------------
 
@@ -151,36 +136,25 @@ void Main_InstallLayerHooks() {
     parts.loadLayers = Room_LoadLayers;
     parts.copyLayers = Room_CopyLayers;
     parts.clearLayers = Room_ClearLayers;
-    parts.cameraFromView = CameraFromView;
-    parts.cameraClone = CameraClone;
-    parts.cameraDestroy = CameraDestroy;
-    Room_SetPartHooks(parts);
-
-    Room_SetInstanceLayerHooks({InstanceCreated, InstanceCopied, InstanceRemoved});
-    Instance_SetActivationChangedHook(ActivationChanged);
-    Room_SetLayerLookup({FindLayerById, FindLayerByName});
-
-    InstanceVariableHooks variables = Variable_Instance_Hooks();
-    variables.depthChanged = DepthChanged;
-    variables.layerRemove = LayerRemove;
-    variables.layerAdd = LayerAdd;
-    variables.layerSeen = LayerSeen;
-    Variable_Instance_SetHooks(variables);
-
-    RunServices run = Run_Services();
-    run.layersPrepare = StartLayers;
-    run.layersResetElements = ResetLayerElements;
-    Run_SetServices(run);
-
-    StepHooks step = Step_Hooks();
-    step.animateLayers = AnimateLayers;
-    Step_SetHooks(step);
-
-    GameSaveHooks save = GameSave_Hooks();
-    save.layers = {WriteLayers, Room_ReadLayersSaveStaged, ApplyLayers, Room_DiscardLayersSave};
-    save.addInstanceToLayer = AddLoadedInstance;
-    save.instanceLayer = SavedInstanceLayer;
-    GameSave_SetHooks(save);
+    parts.cameraFromView = Camera_CreateFromView;
+    parts.cameraClone = Camera_CloneById;
+    parts.cameraDestroy = Camera_DestroyById;
+    WorldHooks world = World_Hooks();
+    world.rooms.parts = parts;
+    world.rooms.instanceLayers = {InstanceCreated, InstanceCopied, InstanceRemoved};
+    world.instances.activationChanged = ActivationChanged;
+    world.rooms.layers = {FindLayerById, FindLayerByName};
+    world.instanceVariables.depthChanged = DepthChanged;
+    world.instanceVariables.layerRemove = LayerRemove;
+    world.instanceVariables.layerAdd = LayerAdd;
+    world.instanceVariables.layerSeen = LayerSeen;
+    world.run.layersPrepare = StartLayers;
+    world.run.layersResetElements = ResetLayerElements;
+    world.step.animateLayers = AnimateLayers;
+    world.save.layers = {WriteLayers, Room_ReadLayersSaveStaged, ApplyLayers, Room_DiscardLayersSave};
+    world.save.addInstanceToLayer = AddLoadedInstance;
+    world.save.instanceLayer = SavedInstanceLayer;
+    World_SetHooks(world);
 
     ParticlesHooks particles = Particles_Hooks();
     particles.layers = {ParticlesToLayer, ParticlesAtDepth, ParticlesRemove};

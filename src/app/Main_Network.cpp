@@ -11,15 +11,14 @@
 
 void Main_InstallNetworkHooks() {
     // The HTTP client starts (and libcurl loads) with the first request, not here.
-    StepHooks step = Step_Hooks();
-    step.network = Network_Process;
-    step.httpTick = Http_Tick;
-    Step_SetHooks(step);
+    WorldHooks world = World_Hooks();
+    world.step.network = Network_Process;
+    world.step.httpTick = Http_Tick;
+    World_SetHooks(world);
     NetHooks net = Net_Hooks();
     net.performEvent = Step_PerformNetworkEvent;
     Net_SetHooks(net);
     ResourcesHooks resources = Resources_Hooks();
-    resources.httpGet = Http_GetForResource;
     resources.httpGet = Http_GetForResource;
     Resources_SetHooks(resources);
 }

@@ -11,13 +11,10 @@
 #include "world/Step_Main.h"
 
 void Main_InstallParticleHooks() {
-    StepHooks hooks = Step_Hooks();
-    hooks.particles = ParticleSystem_UpdateAll;
-    Step_SetHooks(hooks);
-
-    RunServices run = Run_Services();
-    run.effectParticlesClear = Effect_Clear;
-    run.particlesAttachToLayers = ParticleSystem_AttachToRoomLayers;
-    run.particlesDetachFromLayers = ParticleSystem_DetachFromRoomLayers;
-    Run_SetServices(run);
+    WorldHooks world = World_Hooks();
+    world.step.particles = ParticleSystem_UpdateAll;
+    world.run.effectParticlesClear = Effect_Clear;
+    world.run.particlesAttachToLayers = ParticleSystem_AttachToRoomLayers;
+    world.run.particlesDetachFromLayers = ParticleSystem_DetachFromRoomLayers;
+    World_SetHooks(world);
 }

@@ -9,14 +9,10 @@
 void Main_InstallPhysicsHooks() {
     Physics_InstallRoomHooks();
 
-    StepHooks step = Step_Hooks();
-    step.physicsStep = Physics_StepRoom;
-    Step_SetHooks(step);
-
-    InstanceVariableHooks variables = Variable_Instance_Hooks();
-    variables.physicsGet = Physics_GetVariable;
-    variables.physicsSet = Physics_SetVariable;
-    Variable_Instance_SetHooks(variables);
-
-    World_SetHashExtension(Physics_StateHash);
+    WorldHooks world = World_Hooks();
+    world.step.physicsStep = Physics_StepRoom;
+    world.instanceVariables.physicsGet = Physics_GetVariable;
+    world.instanceVariables.physicsSet = Physics_SetVariable;
+    world.hashExtension = Physics_StateHash;
+    World_SetHooks(world);
 }

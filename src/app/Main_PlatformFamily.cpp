@@ -21,7 +21,7 @@
 #include "platform/External_Library.h"
 #include "platform/Platform_Family.h"
 #include "platform/Platform_Query.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -90,18 +90,14 @@ void Main_InstallPlatformServices(RunnerServices& services) {
 }
 
 void Main_InstallPlatformHooks() {
-    StepHooks step = Step_Hooks();
-    if (step.input != InputThenPlatform) {
-        s_inputStage = step.input;
-        step.input = InputThenPlatform;
+    WorldHooks world = World_Hooks();
+    if (world.step.input != InputThenPlatform) {
+        s_inputStage = world.step.input;
+        world.step.input = InputThenPlatform;
     }
-    step.crossThreadCalls = ScriptCallbackQueue_Run;
-    Step_SetHooks(step);
-
-    RunServices run = Run_Services();
-    run.extensionsInitialise = Extension_Initialise;
-    run.extensionsFinalise = Extension_Finalise;
-    Run_SetServices(run);
+    world.step.crossThreadCalls = ScriptCallbackQueue_Run;
+    world.run.extensionsInitialise = Extension_Initialise;
+    world.run.extensionsFinalise = Extension_Finalise;
 
     InputHooks input = Input_Hooks();
     input.pauseEvent = Platform_FlagPauseEvent;
@@ -110,9 +106,8 @@ void Main_InstallPlatformHooks() {
     input.dpiY = DpiY;
     Input_SetHooks(input);
 
-    GlobalVariableHooks variables = Variable_Global_Hooks();
-    variables.registerPlatform = Platform_DefineOSVariables;
-    Variable_Global_SetHooks(variables);
+    world.globals.registerPlatform = Platform_DefineOSVariables;
+    World_SetHooks(world);
     Code_Constant_SetPlatformHook(DefineConstants);
     // The runner's own message boxes (a failed prepare step, a constant name that is not valid, a
     // stack overflow) are the platform's dialogs; without a display their text is logged.

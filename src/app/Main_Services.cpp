@@ -67,12 +67,12 @@
 #include "platform/HighScore_Table.h"
 #include "platform/Platform_Services.h"
 #include "platform/Thread_Main.h"
+#include "render/Camera_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
 #include "steam/Steam_Binding.h"
-#include "world/Camera_Class.h"
 #include "world/Event_Lists.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Instance_Class.h"
@@ -651,10 +651,12 @@ void Main_InstallProcessWiring() {
     // on the map table.
     Main_InstallBuiltins();
     // Object event handlers run their code through the code objects of the loaded game.
-    g_EventCodeRunner = GameCode_RunEvent;
+    WorldHooks world = World_Hooks();
+    world.events.codeRunner = GameCode_RunEvent;
     // The dispatcher calls compiled event functions straight away once it has found them.
-    g_EventFunctionFinder = GameCode_EventFunction;
-    g_EventFunctionRunner = GameCode_RunEvent;
+    world.events.functionFinder = GameCode_EventFunction;
+    world.events.functionRunner = GameCode_RunEvent;
+    World_SetHooks(world);
     Main_InstallGraphicsRunHooks();
     Main_InstallParticleHooks();
     Main_InstallSkeletonHooks();
@@ -671,10 +673,10 @@ void Main_InstallProcessWiring() {
     // The action_* built-ins draw, play sounds, show dialogs and replace resources through these.
     Main_InstallActionServices();
     // The current_* variables read the calendar in the date built-ins' time zone.
-    GlobalVariableHooks globals = Variable_Global_Hooks();
-    globals.currentTime = Date_GetCurrentTm;
-    globals.saveId = Main_GetSavePrefix;
-    Variable_Global_SetHooks(globals);
+    world = World_Hooks();
+    world.globals.currentTime = Date_GetCurrentTm;
+    world.globals.saveId = Main_GetSavePrefix;
+    World_SetHooks(world);
 }
 
 RunGameInfo Main_RunGameInfo(const GameData& data) {

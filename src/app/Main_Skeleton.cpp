@@ -9,5 +9,7 @@ void Main_InstallSkeletonHooks() {
     resources.skeletons = Skeleton_SpriteHooks();
     resources.spriteDraw.draw_skeleton = SkeletonSprite_DrawHook;
     Resources_SetHooks(resources);
-    Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
+    WorldHooks world = World_Hooks();
+    world.instances.skeletons = Skeleton_InstanceHooks();
+    World_SetHooks(world);
 }

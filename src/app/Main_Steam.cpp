@@ -9,7 +9,7 @@ void Main_InstallSteamHooks() {
     SteamHooks steam = Steam_Hooks();
     steam.executablePath = Main_GetExecutablePath;
     Steam_SetHooks(steam);
-    StepHooks hooks = Step_Hooks();
-    hooks.steamTick = Steam_Tick;
-    Step_SetHooks(hooks);
+    WorldHooks world = World_Hooks();
+    world.step.steamTick = Steam_Tick;
+    World_SetHooks(world);
 }

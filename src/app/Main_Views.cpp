@@ -8,30 +8,19 @@
 #include "input/Input_Hooks.h"
 #include "input/Input_Services.h"
 #include "input/Input_State.h"
-#include "world/AppSurface_Main.h"
-#include "world/Camera_Class.h"
+#include "render/AppSurface_Main.h"
+#include "render/Camera_Class.h"
+#include "render/Room_Draw.h"
+#include "render/View_Main.h"
 #include "world/Room_Class.h"
-#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
-#include "world/View_Main.h"
 
 #include <cstring>
 
 namespace {
-
-void WindowSizeToRoom() {
-    Room_SetWindowSize(Room_Current());
-}
-
-void CreateScriptInstance() {
-    Camera_Manager().NewScriptInstance();
-}
-void FreeScriptInstance() {
-    Camera_Manager().FreeScriptInstance();
-}
 
 bool InGuiPass() {
     return Gui_Settings().in_gui;
@@ -45,22 +34,11 @@ bool CameraViewProjection(int32_t camera, bool inverse, gfx::DeviceMatrix* out) 
     return true;
 }
 
-// Version-2 mode: the region of a view is what its camera shows.
-bool CameraViewRegion(int32_t view, StepViewCorners* corners) {
-    const CRunningRoom* room = Room_Current();
-    if (room == nullptr || view < 0 || view >= ROOM_VIEW_COUNT) return false;
-    const CCamera* camera = Camera_Manager().Get(room->views[view].camera);
-    if (camera == nullptr) return false;
-    camera->Corners(corners->x, corners->y);
-    return true;
-}
-
 // Sprite culling and tiled drawing leave the view bounds alone under a camera that is not 2D.
 bool ActiveCameraIs3D() {
     const CCamera* active = Camera_Manager().GetActive();
     return active != nullptr && !active->is_2d;
 }
-
 // ---- window points and room points ----------------------------------------------------------
 
 bool ScreenCurrentRoom(int32_t* width, int32_t* height) {
@@ -125,21 +103,15 @@ bool InputWindowVisible() {
 } // namespace
 
 void Main_InstallViewHooks() {
-    StepHooks step = Step_Hooks();
-    step.drawRoom = DrawRoom;
-    step.cameraViewRegion = CameraViewRegion;
-    Step_SetHooks(step);
-
-    GlobalVariableHooks globals = Variable_Global_Hooks();
-    globals.viewGet = View_GetVariable;
-    globals.viewSet = View_SetVariable;
-    Variable_Global_SetHooks(globals);
-
-    RunServices run = Run_Services();
-    run.windowSizeToRoom = WindowSizeToRoom;
-    run.cameraCreateScriptInstance = CreateScriptInstance;
-    run.cameraFreeScriptInstance = FreeScriptInstance;
-    Run_SetServices(run);
+    WorldHooks world = World_Hooks();
+    world.step.drawRoom = DrawRoom;
+    world.step.cameraViewRegion = View_CameraRegion;
+    world.globals.viewGet = View_GetVariable;
+    world.globals.viewSet = View_SetVariable;
+    world.run.windowSizeToRoom = Room_SetWindowSizeToCurrent;
+    world.run.cameraCreateScriptInstance = Camera_NewScriptInstance;
+    world.run.cameraFreeScriptInstance = Camera_FreeScriptInstance;
+    World_SetHooks(world);
 
     GfxHooks gfx = Gfx_Hooks();
     gfx.surface.setCameraArea = View_SetCameraArea;

@@ -12,13 +12,13 @@
 #include "input/VirtualButton_Table.h"
 #include "load/Game_Resolve.h"
 #include "physics/MotionPlanning_Grid.h"
+#include "render/AppSurface_Main.h"
+#include "render/Camera_Class.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Path_Main.h"
 #include "resources/Sprite_Main.h"
-#include "world/AppSurface_Main.h"
-#include "world/Camera_Class.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Event_Lists.h"
@@ -64,29 +64,6 @@ CRoom* RunningRoom() {
 }
 
 // ---- the saved game's sections of other subsystems --------------------------------------------
-
-void WriteCameras(IBuffer* buffer) {
-    Camera_Manager().Write(buffer);
-}
-
-// The camera block goes into a table of its own; the running cameras change only when the
-// whole saved game was read.
-void* ReadCameras(IBuffer* buffer, bool* ok) {
-    auto* staged = new CCameraManager();
-    *ok = staged->Read(buffer);
-    return staged;
-}
-
-void DiscardCameras(void* staged) {
-    auto* cameras = static_cast<CCameraManager*>(staged);
-    cameras->Free();
-    delete cameras;
-}
-
-void ApplyCameras(void* staged) {
-    Camera_Manager().Adopt(*static_cast<CCameraManager*>(staged));
-    DiscardCameras(staged);
-}
 
 void WriteVirtualButtons(IBuffer* buffer) {
     VirtualButton_Save(buffer);
@@ -140,11 +117,11 @@ bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
 } // namespace
 
 void Main_InstallGameSaveHooks() {
-    GameSaveHooks hooks = GameSave_Hooks();
-    hooks.cameras = {WriteCameras, ReadCameras, ApplyCameras, DiscardCameras};
-    hooks.virtualButtons = {WriteVirtualButtons, VirtualButton_ReadSaved, VirtualButton_ApplySaved,
-                            VirtualButton_DiscardSaved};
-    GameSave_SetHooks(hooks);
+    WorldHooks world = World_Hooks();
+    world.save.cameras = {Camera_WriteSaved, Camera_ReadSaved, Camera_ApplySaved, Camera_DiscardSaved};
+    world.save.virtualButtons = {WriteVirtualButtons, VirtualButton_ReadSaved, VirtualButton_ApplySaved,
+                                 VirtualButton_DiscardSaved};
+    World_SetHooks(world);
 }
 
 void Main_InitConstants(bool version2) {
@@ -208,35 +185,26 @@ void Main_FreeTimelinesAndPaths() {
 }
 
 void Main_InstallWorldHooks() {
-    GlobalVariableHooks globals = Variable_Global_Hooks();
-    if (globals.currentRoom == nullptr) globals.currentRoom = RunningRoom;
-    if (globals.roomIndex == nullptr) globals.roomIndex = Run_CurrentRoomIndex;
-    if (globals.roomGoto == nullptr) globals.roomGoto = Command_RoomGoto;
-    globals.roomFirst = Room_First;
-    globals.roomLast = Room_Last;
-    globals.gameSpeedActive = GameSpeedActive;
-    globals.gameSpeedGet = GameSpeedGet;
-    globals.gameSpeedSet = GameSpeedSet;
-    globals.performAll = Event_PerformAll;
-    globals.backgroundSize = BackgroundSize;
-    globals.argumentRelative = Event_ActionRelative;
-    Variable_Global_SetHooks(globals);
-    g_RoomBackgroundSize = BackgroundSize;
-
-    InstanceVariableHooks instances = Variable_Instance_Hooks();
-    instances.computeBoundingBox = ComputeBoundingBox;
-    Variable_Instance_SetHooks(instances);
-
-    RunServices run = Run_Services();
-    run.switchPending = Main_IsSwitchPending;
-    Run_SetServices(run);
-
-    StepHooks hooks = Step_Hooks();
-    hooks.loadQueuedGame = LoadQueuedGame;
-    Step_SetHooks(hooks);
-    Run_SetLoadGameHook(LoadQueuedGame);
+    WorldHooks world = World_Hooks();
+    if (world.globals.currentRoom == nullptr) world.globals.currentRoom = RunningRoom;
+    if (world.globals.roomIndex == nullptr) world.globals.roomIndex = Run_CurrentRoomIndex;
+    if (world.globals.roomGoto == nullptr) world.globals.roomGoto = Command_RoomGoto;
+    world.globals.roomFirst = Room_First;
+    world.globals.roomLast = Room_Last;
+    world.globals.gameSpeedActive = GameSpeedActive;
+    world.globals.gameSpeedGet = GameSpeedGet;
+    world.globals.gameSpeedSet = GameSpeedSet;
+    world.globals.performAll = Event_PerformAll;
+    world.globals.backgroundSize = BackgroundSize;
+    world.globals.argumentRelative = Event_ActionRelative;
+    world.rooms.backgroundSize = BackgroundSize;
+    world.instanceVariables.computeBoundingBox = ComputeBoundingBox;
+    world.run.switchPending = Main_IsSwitchPending;
+    world.step.loadQueuedGame = LoadQueuedGame;
+    world.loadSavedGame = LoadQueuedGame;
+    world.events.collisions = {CollisionPairCount, CollisionPairAt, CollideInstances};
+    World_SetHooks(world);
     Main_InstallGameSaveHooks();
-    Event_SetCollisionHooks({CollisionPairCount, CollisionPairAt, CollideInstances});
 
     // asset_get_index and the constants' value texts find the assets of every kind by name.
     Code_Constant_SetAssetFinder(AssetKind::Sprite, Sprite_Find);

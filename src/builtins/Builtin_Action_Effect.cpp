@@ -183,7 +183,8 @@ BUILTIN_ROUTINE(F_SetCursor) {
     if (argc < 2) return;
     Variable_GlobalState().cursor_sprite = ZOGetInt32(args, 0);
     const bool show = ZOGetReal(args, 1) > 0.0;
-    if (Run_Services().setCursor != nullptr) Run_Services().setCursor(show ? RUN_CURSOR_DEFAULT : RUN_CURSOR_NONE);
+    if (World_Hooks().run.setCursor != nullptr)
+        World_Hooks().run.setCursor(show ? RUN_CURSOR_DEFAULT : RUN_CURSOR_NONE);
 }
 
 BUILTIN_ROUTINE(F_Webpage) {

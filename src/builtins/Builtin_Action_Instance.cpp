@@ -232,7 +232,7 @@ BUILTIN_ROUTINE(F_TimelineStop) {
 // ---- messages and game control -------------------------------------------------------------------
 
 void ClearInput() {
-    if (Run_Services().inputClear != nullptr) Run_Services().inputClear();
+    if (World_Hooks().run.inputClear != nullptr) World_Hooks().run.inputClear();
 }
 
 BUILTIN_ROUTINE(F_Message) {

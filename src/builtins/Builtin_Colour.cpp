@@ -13,7 +13,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Target.h"
 #include "gfx/Window_Helpers.h"
-#include "world/View_Main.h"
+#include "render/View_Main.h"
 
 #include <cmath>
 #include <vector>

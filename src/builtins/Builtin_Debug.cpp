@@ -28,7 +28,7 @@ constexpr size_t kDebugTextCapacity = 256;
 // byte is 0.
 void AddDebugTag(const char* text) {
     const BuiltinContext& context = Builtin_Context();
-    const FrameDiagnostics& diagnostics = Frame_Diagnostics();
+    const FrameDiagnostics& diagnostics = World_Hooks().diagnostics;
     if (context.version2 && context.headerDebug == 0 && diagnostics.addTag != nullptr) {
         diagnostics.addTag(text, kDebugTagText);
     }

@@ -41,10 +41,11 @@
 #include "particles/Particle_Builtins.h"
 #include "physics/Physics_Builtins.h"
 #include "platform/File_Builtins.h"
+#include "render/Camera_Builtins.h"
+#include "render/Tilemap_DrawBuiltins.h"
 #include "scriptobjects/JS_Hooks.h"
 #include "skeleton/Skeleton_Builtins.h"
 #include "steam/Steam_Builtins.h"
-#include "world/Camera_Builtins.h"
 #include "world/Layer_Builtins.h"
 
 std::span<const BuiltinImplList> Builtin_ImplementationLists() {
@@ -146,6 +147,7 @@ std::span<const BuiltinImplList> Builtin_ImplementationLists() {
         Layer_Builtins(),              // Layer
         LayerElement_Builtins(),       // Layer
         Tilemap_Builtins(),            // Layer
+        TilemapDraw_Builtins(),        // Layer
     };
     return lists;
 }

@@ -15,7 +15,7 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Surface.h"
 #include "platform/File_SaveArea.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "input/VirtualButton_Table.h"
 #include "platform/Platform_Query.h"
 #include "platform/Platform_QueryWindow.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 
 #include <cmath>
 

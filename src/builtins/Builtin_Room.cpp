@@ -93,7 +93,7 @@ void Direct_game_end() {
 void Direct_game_restart() {
     Event_SetNewRoom(RUN_CODE_RESTART_GAME);
     const RunGameInfo& game = Run_GameInfo();
-    if (game.version2 && game.debug == 0 && Run_Services().debuggerAddTag != nullptr) {
-        Run_Services().debuggerAddTag(DEBUG_TAG_KIND, "Game restarted");
+    if (game.version2 && game.debug == 0 && World_Hooks().run.debuggerAddTag != nullptr) {
+        World_Hooks().run.debuggerAddTag(DEBUG_TAG_KIND, "Game restarted");
     }
 }

@@ -16,7 +16,7 @@
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
 #include "world/Instance_Class.h"
-#include "world/Room_Draw.h"
+#include "world/Instance_Drawn.h"
 #include "world/Room_Main.h"
 
 #include <cmath>

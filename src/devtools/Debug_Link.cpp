@@ -306,7 +306,7 @@ bool Debug_RunPausedLoop() {
     do {
         PickInstance();
         s_link.lastServiceTime = Debug_Clock();
-        const RunServices& services = Run_Services();
+        const RunServices& services = World_Hooks().run;
         if (services.pumpMessages != nullptr) services.pumpMessages();
         ProcessServer();
         if (g_VMDebug.stepMode >= 0) return true;

@@ -29,8 +29,8 @@ int32_t KeyArgument(int argc, RValue* args) {
 }
 
 void PumpMessages() {
-    if (Run_Services().pumpMessages != nullptr) {
-        Run_Services().pumpMessages();
+    if (World_Hooks().run.pumpMessages != nullptr) {
+        World_Hooks().run.pumpMessages();
     } else {
         Window_PumpEvents();
     }

@@ -83,7 +83,7 @@ void ScriptedInput() {
             break;
         }
     }
-    if (SDL_WasInit(SDL_INIT_VIDEO) && Run_Services().pumpMessages != nullptr) Run_Services().pumpMessages();
+    if (SDL_WasInit(SDL_INIT_VIDEO) && World_Hooks().run.pumpMessages != nullptr) World_Hooks().run.pumpMessages();
     if (s_script.input != nullptr) s_script.input();
 }
 
@@ -244,12 +244,12 @@ bool InputScript_Install() {
             return false;
         }
     }
-    StepHooks step = Step_Hooks();
-    s_script.input = step.input;
-    step.input = ScriptedInput;
-    Step_SetHooks(step);
-    s_script.frameEnd = Run_FrameEndHook();
-    Run_SetFrameHooks(Run_FrameBeginHook(), ScriptedFrameEnd);
+    WorldHooks world = World_Hooks();
+    s_script.input = world.step.input;
+    world.step.input = ScriptedInput;
+    s_script.frameEnd = World_Hooks().frame.end;
+    world.frame = {World_Hooks().frame.begin, ScriptedFrameEnd};
+    World_SetHooks(world);
     GfxHooks gfx = Gfx_Hooks();
     gfx.display.sceneEnded = TakeScreenshots;
     Gfx_SetHooks(gfx);

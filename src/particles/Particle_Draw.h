@@ -8,8 +8,6 @@
 // of its system is still drawn. Drawing ends with normal blending.
 #pragma once
 
-#include "world/Room_Draw.h"
-
 #include <cstdint>
 
 // Draws an existing system: oldest first with old to new set (the newest end up on top), else
@@ -23,7 +21,7 @@ void ParticleSystem_DrawIfAutomatic(int32_t system);
 // No automatically drawn system: the depth queries answer this (-1e9); any answer at or below
 // PARTICLE_DEPTH_EXHAUSTED ends the merge.
 constexpr float PARTICLE_NO_DEPTH = -1000000000.0f;
-constexpr float PARTICLE_DEPTH_EXHAUSTED = ROOM_PARTICLE_DEPTH_EXHAUSTED;
+constexpr float PARTICLE_DEPTH_EXHAUSTED = -100000000.0f;
 // The greatest depth among the existing systems with automatic draw on.
 float ParticleSystem_MaxDepth();
 // The greatest such depth strictly below `depth`.

@@ -71,8 +71,6 @@ STexture* ParticleShapes_Texture(int32_t shape) {
 void Particle_Init() {
     ParticleType_FreeAll();
     ParticleSystem_FreeAll();
-    Room_SetParticleDrawing({ParticleSystem_MaxDepth, ParticleSystem_NextDepthBelow, ParticleSystem_DrawAtDepth,
-                             ParticleSystem_DrawIfAutomatic});
 }
 
 void Particle_FreeAll() {

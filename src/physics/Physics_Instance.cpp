@@ -11,8 +11,8 @@
 #include "world/Object_Table.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
-#include "world/Room_Physics.h"
 #include "world/Run_Main.h"
+#include "world/World_Hooks.h"
 
 #include <cmath>
 #include <cstdio>
@@ -144,7 +144,9 @@ void Physics_InstallRoomHooks() {
     hooks.createBody = Physics_CreateInstanceBody;
     hooks.rebuildBody = Physics_RebuildInstanceBody;
     hooks.destroyBody = Physics_DestroyInstanceBody;
-    Room_SetPhysicsHooks(hooks);
+    WorldHooks world = World_Hooks();
+    world.rooms.physics = hooks;
+    World_SetHooks(world);
 }
 
 bool Physics_StepRoom(CRunningRoom* room, double stepsPerSecond, bool anyPath) {

@@ -1,5 +1,6 @@
 // The physics world in the program: a room's world made from its settings, instance bodies made
-// from their objects' physics settings, and the hooks rooms and instances call (Room_Physics.h).
+// from their objects' physics settings, and the hooks rooms and instances call (`rooms.physics`
+// of world/World_Hooks.h).
 #pragma once
 
 #include <cstdint>

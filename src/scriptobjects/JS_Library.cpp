@@ -190,7 +190,9 @@ void JS_SetScriptObjectMode(bool on) {
         Ds_SetHooks(ds);
         Variable_SetGlobalAccessorHooks({GlobalAccessorGet, GlobalAccessorSet});
         Variable_SetGlobalFunctionHook(&GlobalFunction);
-        Instance_SetScriptObjectSetUp(&JS_SetUpInstance);
+        WorldHooks world = World_Hooks();
+        world.instances.scriptObjectSetUp = &JS_SetUpInstance;
+        World_SetHooks(world);
         return;
     }
     VM_SetScriptObjectLibrary(nullptr);
@@ -204,7 +206,9 @@ void JS_SetScriptObjectMode(bool on) {
     Ds_SetHooks(ds);
     Variable_SetGlobalAccessorHooks({nullptr, nullptr});
     Variable_SetGlobalFunctionHook(nullptr);
-    Instance_SetScriptObjectSetUp(nullptr);
+    WorldHooks world = World_Hooks();
+    world.instances.scriptObjectSetUp = nullptr;
+    World_SetHooks(world);
 }
 
 bool JS_LibraryInstalled() {

@@ -2,8 +2,8 @@
 
 #include "core/Support_Timer.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Drawn.h"
 #include "world/Room_Class.h"
-#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
 #include "world/Run_Main.h"
 

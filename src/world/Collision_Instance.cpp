@@ -104,7 +104,7 @@ namespace {
 // are any, and is then tested precisely against them. The instance that owns the skeleton, or null.
 CInstance* SkeletonBox(CInstance* instance) {
     if (instance->skeleton_state == nullptr || instance->GetSkeleton() == nullptr) return nullptr;
-    const Instance_SkeletonHooks& hooks = Instance_GetSkeletonHooks();
+    const Instance_SkeletonHooks& hooks = World_Hooks().instances.skeletons;
     Sprite_Rect box;
     if (hooks.box != nullptr && hooks.box(instance, &box)) {
         const Sprite_Rect old_box = BoxOf(instance);
@@ -179,7 +179,7 @@ bool CollisionSkeleton(CInstance* instance, CInstance* other, bool precise) {
     if (b.mask == nullptr || b.mask->frame_count <= 0) return false;
     const CSprite* own = Sprite_Data(instance->sprite_index);
     if (!precise || ((own == nullptr || !own->precise) && !b.mask->precise)) return true;
-    const Instance_SkeletonHooks& hooks = Instance_GetSkeletonHooks();
+    const Instance_SkeletonHooks& hooks = World_Hooks().instances.skeletons;
     if (b.skeleton != nullptr) return hooks.skeletons != nullptr && hooks.skeletons(instance, other);
     return hooks.sprite != nullptr && hooks.sprite(instance, other);
 }

@@ -113,7 +113,8 @@ bool Collision_BodyPoint(const Collision_Body& body, float px, float py, bool pr
     if (!HasFrames(body.mask)) return false;
     if (!precise || !body.mask->precise) return true;
     if (body.skeleton != nullptr)
-        return Instance_GetSkeletonHooks().point != nullptr && Instance_GetSkeletonHooks().point(body.skeleton, px, py);
+        return World_Hooks().instances.skeletons.point != nullptr &&
+               World_Hooks().instances.skeletons.point(body.skeleton, px, py);
     return body.mask->CollidePoint(Frame(body), &body.box, Collision_Round(body.x), Collision_Round(body.y),
                                    body.xscale, body.yscale, body.angle, Collision_Round(px), Collision_Round(py));
 }
@@ -125,9 +126,9 @@ bool Collision_BodyRectangle(const Collision_Body& body, float x1, float y1, flo
     if (!HasFrames(body.mask)) return false;
     if (body.skeleton != nullptr) {
         const Sprite_Rect r = RoundedRect(x1, y1, x2, y2);
-        return Instance_GetSkeletonHooks().rectangle != nullptr &&
-               Instance_GetSkeletonHooks().rectangle(body.skeleton, float(r.left), float(r.top), float(r.right),
-                                                     float(r.bottom));
+        return World_Hooks().instances.skeletons.rectangle != nullptr &&
+               World_Hooks().instances.skeletons.rectangle(body.skeleton, float(r.left), float(r.top), float(r.right),
+                                                           float(r.bottom));
     }
     return body.mask->CollideRectangle(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y),
                                        body.xscale, body.yscale, body.angle, RoundedRect(x1, y1, x2, y2));
@@ -151,7 +152,8 @@ bool Collision_BodyEllipse(const Collision_Body& body, float x1, float y1, float
     if (!precise || !body.precise_mask) return true;
     if (!HasFrames(body.mask)) return false;
     if (body.skeleton != nullptr)
-        return Instance_GetSkeletonHooks().ellipse != nullptr && Instance_GetSkeletonHooks().ellipse(body.skeleton, e);
+        return World_Hooks().instances.skeletons.ellipse != nullptr &&
+               World_Hooks().instances.skeletons.ellipse(body.skeleton, e);
     return body.mask->CollideEllipse(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y),
                                      body.xscale, body.yscale, body.angle, e);
 }
@@ -180,8 +182,8 @@ bool Collision_BodyLine(const Collision_Body& body, float fx1, float fy1, float 
     if (!precise || !body.precise_mask) return true;
     if (!HasFrames(body.mask)) return false;
     if (body.skeleton != nullptr)
-        return Instance_GetSkeletonHooks().line != nullptr &&
-               Instance_GetSkeletonHooks().line(body.skeleton, float(x1), float(y1), float(x2), float(y2));
+        return World_Hooks().instances.skeletons.line != nullptr &&
+               World_Hooks().instances.skeletons.line(body.skeleton, float(x1), float(y1), float(x2), float(y2));
     return body.mask->CollideLine(Frame(body), body.box, Collision_Round(body.x), Collision_Round(body.y), body.xscale,
                                   body.yscale, body.angle, Collision_Round(x1), Collision_Round(y1),
                                   Collision_Round(x2), Collision_Round(y2));

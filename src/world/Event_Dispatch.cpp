@@ -1,5 +1,6 @@
 // The event dispatcher and the walks built on it.
 #include "world/Event_Dispatch.h"
+#include "world/World_Hooks.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
@@ -18,7 +19,6 @@ bool g_roomPersistent = false;
 bool g_errorAbort = false;
 bool g_actionRelative = false;
 CTimeLine* (*g_timelineLookup)(int32_t) = &TimeLine_Data;
-EventCollisionHooks g_collision{nullptr, nullptr, nullptr};
 int32_t g_pairsHandled = 0;
 
 // Sets the globals and the error-report context together, so that a report made by the
@@ -128,7 +128,7 @@ bool EventDispatch_Holds(const EventDispatch_Answer& answer, int32_t objectIndex
 
 // The compiled function kept with an answer, while the runner it was found for is installed.
 CompiledEvent EventDispatch_Function(const EventDispatch_Answer& answer) {
-    return answer.runner == g_EventCodeRunner ? answer.function : nullptr;
+    return answer.runner == World_Hooks().events.codeRunner ? answer.function : nullptr;
 }
 
 // The dispatcher over the object table: what PerformEvent does through the IInstanceObjects
@@ -145,11 +145,14 @@ void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, i
         int32_t code = -1;
         if (!object->ResolveHandler(type, sub, &owner, &code)) owner = -1;
         CompiledEvent function = nullptr;
-        if (owner >= 0 && g_EventFunctionFinder != nullptr && g_EventCodeRunner != nullptr &&
-            g_EventCodeRunner == g_EventFunctionRunner) {
-            function = g_EventFunctionFinder(code);
+        if (owner >= 0 && World_Hooks().events.functionFinder != nullptr &&
+            World_Hooks().events.codeRunner != nullptr &&
+            World_Hooks().events.codeRunner == World_Hooks().events.functionRunner) {
+            function = World_Hooks().events.functionFinder(code);
         }
-        last = {true, g_ObjectEventsGeneration, objectIndex, type, sub, owner, code, g_EventFunctionRunner, function};
+        last = {
+            true,    g_ObjectEventsGeneration, objectIndex, type, sub, owner, code, World_Hooks().events.functionRunner,
+            function};
     }
     // Copies: the handler's own events replace the kept answer.
     const int32_t owner = last.owner;
@@ -159,8 +162,8 @@ void PerformTableEvent(CInstance* self, CInstance* other, int32_t objectIndex, i
     RunHandler(type, sub, owner, [&] {
         if (function != nullptr) {
             Code_RunEventFunction(function, self, other);
-        } else if (g_EventCodeRunner != nullptr) {
-            g_EventCodeRunner(code, self, other);
+        } else if (World_Hooks().events.codeRunner != nullptr) {
+            World_Hooks().events.codeRunner(code, self, other);
         }
     });
 }
@@ -313,9 +316,6 @@ void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineI
 
 // ---- collisions (list mode) -----------------------------------------------------------
 
-void Event_SetCollisionHooks(const EventCollisionHooks& hooks) {
-    g_collision = hooks;
-}
 int32_t Event_CollisionPairsHandled() {
     return g_pairsHandled;
 }
@@ -335,7 +335,7 @@ void Event_CollidePair(CInstance* a, CInstance* b) {
         b->StepPath();
         a->SetPosition(a->x + a->hspeed, a->y + a->vspeed);
         b->SetPosition(b->x + b->hspeed, b->y + b->vspeed);
-        if (g_collision.collide != nullptr && g_collision.collide(a, b)) {
+        if (World_Hooks().events.collisions.collide != nullptr && World_Hooks().events.collisions.collide(a, b)) {
             PutBack(a);
             PutBack(b);
         }
@@ -345,16 +345,16 @@ void Event_CollidePair(CInstance* a, CInstance* b) {
 void HandleCollision() {
     g_pairsHandled = 0;
     IInstanceObjects* objects = Instance_Objects();
-    if (objects == nullptr || g_collision.pairCount == nullptr || g_collision.pairAt == nullptr ||
-        g_collision.collide == nullptr) {
+    if (objects == nullptr || World_Hooks().events.collisions.pairCount == nullptr ||
+        World_Hooks().events.collisions.pairAt == nullptr || World_Hooks().events.collisions.collide == nullptr) {
         return;
     }
-    int32_t pairs = g_collision.pairCount();
+    int32_t pairs = World_Hooks().events.collisions.pairCount();
     for (int32_t p = 0; p < pairs; ++p) {
         int32_t first = -1;
         int32_t second = -1;
         bool enabled = false;
-        if (!g_collision.pairAt(p, &first, &second, &enabled) || !enabled) continue;
+        if (!World_Hooks().events.collisions.pairAt(p, &first, &second, &enabled) || !enabled) continue;
         if (objects->Lookup(second) == nullptr || objects->InstanceCount(first, false) == 0) continue;
         uint64_t stage = Instance_BeginStage();
         // Counts are read on every round: handlers may add instances (their stamps keep them
@@ -366,7 +366,7 @@ void HandleCollision() {
                 CInstance* b = objects->InstanceAt(second, false, j);
                 if (b == nullptr || b == a || !IsLive(b) || !Instance_InStage(b, stage)) continue;
                 if (!IsLive(a)) break;
-                if (!g_collision.collide(a, b)) continue;
+                if (!World_Hooks().events.collisions.collide(a, b)) continue;
                 ++g_pairsHandled;
                 Event_CollidePair(a, b);
             }

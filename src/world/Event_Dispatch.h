@@ -10,6 +10,8 @@
 // (HandleCollision) and one timeline moment (Timeline_PerformMoment).
 #pragma once
 
+#include "world/World_Hooks.h"
+
 #include <cstdint>
 
 class CInstance;
@@ -76,15 +78,6 @@ void Timeline_PerformMoment(CInstance* self, CInstance* other, int32_t timelineI
 
 // ---- collisions (list mode) -----------------------------------------------------------
 
-struct EventCollisionHooks {
-    // Entries of the collision pair table, in table order.
-    int32_t (*pairCount)();
-    // The pair's two object indices and its enabled byte; false when the entry is missing.
-    bool (*pairAt)(int32_t index, int32_t* first, int32_t* second, bool* enabled);
-    // Whether two instances overlap (precise where their masks ask for it).
-    bool (*collide)(CInstance* a, CInstance* b);
-};
-void Event_SetCollisionHooks(const EventCollisionHooks& hooks);
 // The collision stage in list mode.
 void HandleCollision();
 // Pairs whose instances overlapped in the last stage.

@@ -1,17 +1,8 @@
 #include "world/Frame_Diagnostics.h"
 
 namespace {
-FrameDiagnostics s_diagnostics{};
 int32_t s_debugDisplay = 0;
 } // namespace
-
-void Frame_SetDiagnostics(const FrameDiagnostics& diagnostics) {
-    s_diagnostics = diagnostics;
-}
-
-const FrameDiagnostics& Frame_Diagnostics() {
-    return s_diagnostics;
-}
 
 int32_t Frame_DebugDisplay() {
     return s_debugDisplay;
@@ -36,9 +27,9 @@ FrameProfileScope::~FrameProfileScope() {
 }
 
 FrameBarScope::FrameBarScope(uint32_t colour, const char* name) {
-    if (s_diagnostics.barBegin != nullptr) s_diagnostics.barBegin(colour, name);
+    if (World_Hooks().diagnostics.barBegin != nullptr) World_Hooks().diagnostics.barBegin(colour, name);
 }
 
 FrameBarScope::~FrameBarScope() {
-    if (s_diagnostics.barEnd != nullptr) s_diagnostics.barEnd();
+    if (World_Hooks().diagnostics.barEnd != nullptr) World_Hooks().diagnostics.barEnd();
 }

@@ -5,30 +5,13 @@
 #pragma once
 
 #include "core/Profiler_Marker.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 
 // The marker group of the runner's own markers (their names: Step_ProfilerMarkerName).
 constexpr int32_t PROFILER_RUNNER_GROUP = static_cast<int32_t>(PROFILER_CATEGORY_RUNNER);
 
-struct FrameDiagnostics {
-    // Set up once the game runs (dump file or null, seconds between reports).
-    void (*profilerInit)(const char* dumpFile, int32_t seconds);
-    void (*profilerBeginFrame)();
-    void (*profilerEndFrame)();
-    // Around the step, only while Profiler_Active is set.
-    void (*profilerBeginStep)();
-    void (*profilerEndStep)();
-    // The debug overlay's timing bars.
-    void (*barBegin)(uint32_t colour, const char* name);
-    void (*barEnd)();
-    // The debugger link's per-frame list of tagged texts.
-    void (*addTag)(const char* text, int32_t kind);
-};
-
-// Installs the calls (a copy is kept); Frame_SetDiagnostics({}) removes them all.
-void Frame_SetDiagnostics(const FrameDiagnostics& diagnostics);
-const FrameDiagnostics& Frame_Diagnostics();
 // Profiler_Active.
 bool Frame_Profiling();
 

@@ -5,6 +5,7 @@
 // as a fresh running room whose instances belong to no list of the running game. Only when all
 // of it was read is the running game replaced, so a damaged snapshot changes nothing.
 #include "world/Game_Save_Internal.h"
+#include "world/World_Hooks.h"
 
 #include "core/Console_Output.h"
 #include "core/Memory_Manager.h"
@@ -31,14 +32,13 @@ constexpr int32_t DEBUG_TAG_KIND = 2;
 // Bytes of one virtual-button record: flags and slot number (s16), then ten s32 values.
 constexpr int64_t VIRTUAL_BUTTON_RECORD_BYTES = 2 * 2 + 10 * 4;
 
-GameSaveHooks g_hooks;
 int32_t g_queuedBuffer = -1; // the buffer whose snapshot the next step applies
 int32_t g_fileBuffer = -1;   // a queued file load's own buffer, deleted once applied
 
 void DebugTag(const char* text) {
     const RunGameInfo& game = Run_GameInfo();
-    if (game.version2 && game.debug == 0 && Run_Services().debuggerAddTag != nullptr) {
-        Run_Services().debuggerAddTag(DEBUG_TAG_KIND, text);
+    if (game.version2 && game.debug == 0 && World_Hooks().run.debuggerAddTag != nullptr) {
+        World_Hooks().run.debuggerAddTag(DEBUG_TAG_KIND, text);
     }
 }
 
@@ -233,8 +233,8 @@ struct StagedGame {
         Variable_Global_FreeSaved(globals);
         for (CRunningRoom* room : rooms) delete room;
         for (void* record : layers)
-            if (record != nullptr && GameSave_Hooks().layers.discard != nullptr)
-                GameSave_Hooks().layers.discard(record);
+            if (record != nullptr && World_Hooks().save.layers.discard != nullptr)
+                World_Hooks().save.layers.discard(record);
     }
 };
 
@@ -267,9 +267,11 @@ ReadResult ReadGame(IBuffer* buffer, StagedGame& game) {
     if (header != ReadResult::Ok) return header;
     BufferValueStream stream(buffer);
     if (!Variable_Global_ReadSaved(stream, game.globals)) return ReadResult::Damaged;
-    if (!ReadSection(buffer, g_hooks.cameras, game.cameras, ReadCamerasWithoutOwner)) return ReadResult::Damaged;
+    if (!ReadSection(buffer, World_Hooks().save.cameras, game.cameras, ReadCamerasWithoutOwner))
+        return ReadResult::Damaged;
     if (!ReadRooms(buffer, game)) return ReadResult::Damaged;
-    if (!ReadSection(buffer, g_hooks.virtualButtons, game.buttons, ReadButtonsWithoutOwner)) return ReadResult::Damaged;
+    if (!ReadSection(buffer, World_Hooks().save.virtualButtons, game.buttons, ReadButtonsWithoutOwner))
+        return ReadResult::Damaged;
     return ReadResult::Ok;
 }
 
@@ -298,7 +300,7 @@ void Commit(StagedGame& game) {
     game.rooms.clear();
     // The layers are read into their rooms once the current room is in place, so that its
     // elements are prepared.
-    const GameSaveLayers& layers = g_hooks.layers;
+    const GameSaveLayers& layers = World_Hooks().save.layers;
     for (size_t slot = 0; slot < rooms.size(); ++slot) {
         void*& record = game.layers[slot];
         if (record != nullptr && layers.apply != nullptr && rooms[slot] != nullptr)
@@ -308,18 +310,11 @@ void Commit(StagedGame& game) {
         record = nullptr;
     }
     GameLoad_FileCurrentRoom(current);
-    if (Run_Services().windowSizeToRoom != nullptr) Run_Services().windowSizeToRoom();
+    if (World_Hooks().run.windowSizeToRoom != nullptr) World_Hooks().run.windowSizeToRoom();
     game.buttons.Apply();
 }
 
 } // namespace
-
-const GameSaveHooks& GameSave_Hooks() {
-    return g_hooks;
-}
-void GameSave_SetHooks(const GameSaveHooks& hooks) {
-    g_hooks = hooks;
-}
 
 // ---- saving ----------------------------------------------------------------------------------
 
@@ -328,7 +323,7 @@ void GameSave_Write(IBuffer* buffer) {
     WriteHeader(buffer);
     BufferValueStream stream(buffer);
     Variable_Global_Serialise(stream);
-    WriteSection(buffer, g_hooks.cameras, WriteNoCameras);
+    WriteSection(buffer, World_Hooks().save.cameras, WriteNoCameras);
     RecordWriter w(buffer);
     w.S32(Run_RoomTableSize());
     w.S32(Room_LastInstanceID());
@@ -338,7 +333,7 @@ void GameSave_Write(IBuffer* buffer) {
         w.Flag(room != nullptr);
         if (room != nullptr) GameSave_WriteRoom(room, buffer);
     }
-    WriteSection(buffer, g_hooks.virtualButtons, WriteNoButtons);
+    WriteSection(buffer, World_Hooks().save.virtualButtons, WriteNoButtons);
 }
 
 bool GameSave_Buffer(int32_t id) {

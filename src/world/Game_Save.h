@@ -15,6 +15,8 @@
 // virtual buttons' fixed-size records are skipped).
 #pragma once
 
+#include "world/World_Hooks.h"
+
 #include <cstdint>
 
 class CInstance;
@@ -50,32 +52,3 @@ bool GameLoad_Apply(IBuffer* buffer);
 // queued file buffer.
 bool GameLoad_Queued();
 void GameLoad_Reset();
-
-// A section of another subsystem: written at its place, read into a staged record (null with
-// *ok false for damaged data), then applied or discarded.
-struct GameSaveSection {
-    void (*write)(IBuffer* buffer) = nullptr;
-    void* (*read)(IBuffer* buffer, bool* ok) = nullptr;
-    void (*apply)(void* staged) = nullptr;
-    void (*discard)(void* staged) = nullptr;
-};
-// A room's layers, by room.
-struct GameSaveLayers {
-    void (*write)(CRunningRoom* room, IBuffer* buffer) = nullptr;
-    void* (*read)(IBuffer* buffer, bool* ok) = nullptr;
-    void (*apply)(CRunningRoom* room, void* staged) = nullptr;
-    void (*discard)(void* staged) = nullptr;
-};
-struct GameSaveHooks {
-    GameSaveSection cameras;
-    GameSaveSection virtualButtons;
-    GameSaveLayers layers;
-    // Puts a loaded instance of the current room on its layer (version-2 rooms).
-    void (*addInstanceToLayer)(CInstance* instance) = nullptr;
-    // The layer id an instance's record holds (version-2 rooms): its own, or for an instance off
-    // its layers (one of a persistent room kept while another room runs) the layer whose element
-    // holds it in `room`. Without the hook the instance's own layer id is written.
-    int32_t (*instanceLayer)(CRunningRoom* room, const CInstance* instance) = nullptr;
-};
-void GameSave_SetHooks(const GameSaveHooks& hooks);
-const GameSaveHooks& GameSave_Hooks();

@@ -82,7 +82,7 @@ void RoomWalk(A& a, Room& room) {
 }
 
 void WriteInstances(RecordWriter& w, CRunningRoom* room, const InstanceList& list, IBuffer* buffer) {
-    const auto layer_of = GameSave_Hooks().instanceLayer;
+    const auto layer_of = World_Hooks().save.instanceLayer;
     w.S32(list.count);
     for (CInstance* i = list.first; i != nullptr; i = i->next)
         i->Serialise(buffer, layer_of != nullptr ? layer_of(room, i) : i->layer);
@@ -122,8 +122,8 @@ void GameSave_WriteRoom(CRunningRoom* room, IBuffer* buffer) {
     RoomWalk(a, std::as_const(*room));
     w.S32(room->TileCount());
     for (int32_t t = 0; t < room->TileCount(); ++t) RoomWalk(a, room->Tile(t));
-    if (GameSave_Hooks().layers.write != nullptr) {
-        GameSave_Hooks().layers.write(room, buffer);
+    if (World_Hooks().save.layers.write != nullptr) {
+        World_Hooks().save.layers.write(room, buffer);
     } else {
         w.S32(0);
     }
@@ -151,7 +151,7 @@ bool GameLoad_ReadRoom(IBuffer* buffer, CRunningRoom* room, bool current, std::s
     Room_SetLastTileID(last_tile);
     if (!r.ok) return false;
 
-    const GameSaveLayers& hooks = GameSave_Hooks().layers;
+    const GameSaveLayers& hooks = World_Hooks().save.layers;
     if (hooks.read != nullptr) {
         bool ok = true;
         *layers = hooks.read(buffer, &ok);
@@ -169,11 +169,11 @@ void GameLoad_FileCurrentRoom(CRunningRoom* room) {
         InstanceHash_Add(i->id, i);
         if (objects != nullptr && i->object != nullptr) objects->AddInstance(i->object, i);
         Collision_AddInstance(i);
-        if (GameSave_Hooks().addInstanceToLayer != nullptr) GameSave_Hooks().addInstanceToLayer(i);
+        if (World_Hooks().save.addInstanceToLayer != nullptr) World_Hooks().save.addInstanceToLayer(i);
     }
     // Deactivated instances go on their layers too, behind the active ones.
     for (CInstance* i = room->deactivated.first; i != nullptr; i = i->next) {
         InstanceHash_Add(i->id, i);
-        if (GameSave_Hooks().addInstanceToLayer != nullptr) GameSave_Hooks().addInstanceToLayer(i);
+        if (World_Hooks().save.addInstanceToLayer != nullptr) World_Hooks().save.addInstanceToLayer(i);
     }
 }

@@ -2,12 +2,13 @@
 // process-wide instance records (stamp counter, destroy counter, settings).
 #include "world/Instance_Class.h"
 #include "world/Instance_Skeleton.h"
+#include "world/World_Hooks.h"
 
 #include "world/Collision_Instance.h"
 
 #include "core/Variable_Names.h"
 #include "world/Instance_Objects.h"
-#include "world/Room_Physics.h"
+#include "world/World_Hooks.h"
 
 namespace {
 
@@ -15,7 +16,6 @@ uint64_t g_stampCounter = 0;
 int32_t g_destroyCounter = 0;
 int32_t g_slotCount = 0;
 bool g_version2 = false;
-void (*g_scriptObjectSetUp)(ZOObjectBase* instance) = nullptr;
 IInstanceObjects* g_objects = Instance_ObjectTableView();
 
 // Objects are looked up through the installed table only; none installed means none exist.
@@ -156,12 +156,14 @@ CInstance::CInstance(float nx, float ny, int32_t newId, int32_t objectIndex, boo
     if (m_registryIndex < 0) ObjectRegistry_Add(this);
     // Script-object mode: an instance is an ordinary script object whose built-in variables are
     // accessor properties.
-    if (ObjectBase_ScriptObjectMode() && g_scriptObjectSetUp != nullptr) g_scriptObjectSetUp(this);
+    if (ObjectBase_ScriptObjectMode() && World_Hooks().instances.scriptObjectSetUp != nullptr)
+        World_Hooks().instances.scriptObjectSetUp(this);
     m_objectKind = OBJECT_KIND_INSTANCE;
 }
 
 CInstance::~CInstance() {
-    if (physics_object != nullptr && Room_PhysicsHooks().destroyBody != nullptr) Room_PhysicsHooks().destroyBody(this);
+    if (physics_object != nullptr && World_Hooks().rooms.physics.destroyBody != nullptr)
+        World_Hooks().rooms.physics.destroyBody(this);
     physics_object = nullptr;
     if (g_objects != nullptr) {
         // Changed but not yet refiled: the instance is still on its previous object's lists.
@@ -233,7 +235,7 @@ void CInstance::ChangeObject(int32_t objectIndex) {
     SetSprite(settings.sprite);
     if (!g_version2) Instance_QueueDepthChange(this);
     // The physics world destroys the body and makes it again for the new object.
-    if (Room_PhysicsHooks().rebuildBody != nullptr) Room_PhysicsHooks().rebuildBody(this);
+    if (World_Hooks().rooms.physics.rebuildBody != nullptr) World_Hooks().rooms.physics.rebuildBody(this);
     MarkMoved();
 }
 
@@ -252,17 +254,9 @@ void CInstance::RefileAfterChange() {
     }
 }
 
-namespace {
-void (*g_activationChanged)(CInstance* instance) = nullptr;
-} // namespace
-
-void Instance_SetActivationChangedHook(void (*hook)(CInstance* instance)) {
-    g_activationChanged = hook;
-}
-
 void CInstance::SetDeactivated(bool flag) {
     deactivated = flag ? 1 : 0;
-    if (g_activationChanged != nullptr) g_activationChanged(this);
+    if (World_Hooks().instances.activationChanged != nullptr) World_Hooks().instances.activationChanged(this);
 }
 
 void CInstance::SetDepth(float value) {
@@ -306,10 +300,6 @@ void Instance_SetVersion2Mode(bool on) {
 }
 bool Instance_Version2Mode() {
     return g_version2;
-}
-
-void Instance_SetScriptObjectSetUp(void (*setUp)(ZOObjectBase* instance)) {
-    g_scriptObjectSetUp = setUp;
 }
 
 void Instance_ResetGlobals() {

@@ -16,6 +16,7 @@
 
 #include "core/Object_Base.h"
 #include "core/vm/VM_With.h"
+#include "world/World_Hooks.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -363,12 +364,6 @@ int32_t Instance_SlotCount();
 // Version-2 mode: depth changes and deactivation act through layers.
 void Instance_SetVersion2Mode(bool on);
 bool Instance_Version2Mode();
-// Makes a new instance a script object (its built-in variables as accessor properties) while
-// script-object mode is on; the script-object library installs it with that mode (null: none).
-void Instance_SetScriptObjectSetUp(void (*setUp)(ZOObjectBase* instance));
-// Told of every CInstance::SetDeactivated (the layer system keeps the elements of deactivated
-// instances behind the active ones); null for none.
-void Instance_SetActivationChangedHook(void (*hook)(CInstance* instance));
 
 // Installs the instance module's directories for variable access and with-blocks (null
 // arguments are not taken: both always exist).

@@ -85,7 +85,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToLists) {
     outside_room = source->outside_room;
     // A copy of the source's skeleton state, in place of whatever state this instance had.
     Instance_FreeSkeleton(this);
-    const Instance_SkeletonHooks& skeletons = Instance_GetSkeletonHooks();
+    const Instance_SkeletonHooks& skeletons = World_Hooks().instances.skeletons;
     if (source->skeleton_state != nullptr && skeletons.clone != nullptr)
         skeleton_state = skeletons.clone(source->skeleton_state);
     layer = source->layer;

@@ -59,7 +59,7 @@ int32_t CInstance::GetImageNumber() const {
     if (sprite == nullptr) return 0;
     if (sprite->kind == SPRITE_KIND_SKELETON) {
         void* state = const_cast<CInstance*>(this)->GetSkeleton();
-        const Instance_SkeletonHooks& hooks = Instance_GetSkeletonHooks();
+        const Instance_SkeletonHooks& hooks = World_Hooks().instances.skeletons;
         return state != nullptr && hooks.frameCount != nullptr ? hooks.frameCount(state) : 0;
     }
     return sprite->frame_count;

@@ -61,7 +61,7 @@ public:
         return false;
     }
     bool RunCode(int32_t codeIndex, CInstance* self, CInstance* other) override {
-        return g_EventCodeRunner != nullptr && g_EventCodeRunner(codeIndex, self, other);
+        return World_Hooks().events.codeRunner != nullptr && World_Hooks().events.codeRunner(codeIndex, self, other);
     }
     int32_t InstanceCount(int32_t index, bool withDescendants) override {
         const CObject* object = Object_Lookup(index);

@@ -6,34 +6,11 @@
 #pragma once
 
 #include "resources/Sprite_Class.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 
 class CInstance;
-
-struct Instance_SkeletonHooks {
-    // A new state for the sprite's skeleton, or null when it has none.
-    void* (*create)(CSprite* sprite) = nullptr;
-    void (*free)(void* state) = nullptr;
-    void* (*clone)(const void* state) = nullptr;
-    // The frame count of the state's track-0 animation (image_number).
-    int32_t (*frameCount)(void* state) = nullptr;
-
-    // The box around the posed bounding polygons; false when there are none.
-    bool (*box)(CInstance* instance, Sprite_Rect* box) = nullptr;
-    bool (*point)(CInstance* instance, float px, float py) = nullptr;
-    bool (*rectangle)(CInstance* instance, float x1, float y1, float x2, float y2) = nullptr;
-    bool (*ellipse)(CInstance* instance, const Sprite_Rect& rectangle) = nullptr;
-    bool (*line)(CInstance* instance, float x1, float y1, float x2, float y2) = nullptr;
-    // Both instances have skeleton states.
-    bool (*skeletons)(CInstance* instance, CInstance* other) = nullptr;
-    // The other instance is drawn with an ordinary sprite: its mask sprite at its own frame, box,
-    // position, scales and angle.
-    bool (*sprite)(CInstance* instance, CInstance* other) = nullptr;
-};
-
-void Instance_SetSkeletonHooks(const Instance_SkeletonHooks& hooks);
-const Instance_SkeletonHooks& Instance_GetSkeletonHooks();
 
 // Frees the instance's skeleton state, if any.
 void Instance_FreeSkeleton(CInstance* instance);

@@ -1,4 +1,5 @@
-// Shared rules of the layer, tilemap and tile built-ins (Layer_Builtins*.cpp, Tilemap_Builtins.cpp).
+// Shared rules of the layer, tilemap and tile built-ins (Layer_Builtins*.cpp, Tilemap_Builtins.cpp,
+// and the tilemap drawing built-ins of render/Tilemap_DrawBuiltins.cpp).
 //
 // Each function sets its result to its default first, then checks its argument count (a wrong
 // count shows its message through Error_Display without ending the game and leaves the
@@ -40,6 +41,10 @@ template <typename T>
 T* ElementOfKind(CLayerElement* element, int32_t kind) {
     return element != nullptr && element->kind == kind ? static_cast<T*>(element) : nullptr;
 }
+// The tilemap element the first argument names in the room acted on, else null.
+CLayerTilemapElement* TilemapArgument(const RValue* args, CLayer** owner = nullptr);
+// The mask a tilemap's cell words are tested and drawn with: its own AND the global mask.
+uint32_t EffectiveMask(const CLayerTilemapElement* tilemap);
 
 void SetIds(RValue& result, const std::vector<int32_t>& ids);
 void SetString(RValue& result, const char* text);

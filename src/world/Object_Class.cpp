@@ -6,10 +6,6 @@
 
 #include <algorithm>
 
-EventCodeRunner g_EventCodeRunner = nullptr;
-EventFunctionFinder g_EventFunctionFinder = nullptr;
-EventCodeRunner g_EventFunctionRunner = nullptr;
-
 namespace {
 
 // Longest parent chain a walk follows: one step per index handed out is enough for any chain
@@ -39,8 +35,8 @@ bool CEvent::LoadFromChunk(int32_t code_id, bool game_has_code) {
 }
 
 bool CEvent::Execute(CInstance* self, CInstance* other) const {
-    if (!has_code_ || g_EventCodeRunner == nullptr) return false;
-    return g_EventCodeRunner(code_index_, self, other);
+    if (!has_code_ || World_Hooks().events.codeRunner == nullptr) return false;
+    return World_Hooks().events.codeRunner(code_index_, self, other);
 }
 
 CObject::CObject(int32_t index) : index_(index) {

@@ -3,11 +3,13 @@
 // An object is the resource instances are made from: sprite, mask, depth, flags, physics
 // settings, a parent and a table of event handlers per event type, indexed by sub-event. A
 // handler carries the index of its code entry; the code itself is run by the code table (the
-// seam `g_EventCodeRunner`), so objects know nothing of how code runs. Lookups go up the parent
-// chain: a handler of an ancestor serves every descendant that has none of its own.
+// hook `events.codeRunner` of world/World_Hooks.h), so objects know nothing of how code runs.
+// Lookups go up the parent chain: a handler of an ancestor serves every descendant that has none
+// of its own.
 #pragma once
 
 #include "core/Code_Entry.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 #include <string>
@@ -56,18 +58,6 @@ inline void Object_EventsChanged() {
 // Whether any object of the table has a handler of its own for (type, sub): when none has, no
 // instance can run the event and walks over the instances for it can be skipped.
 bool Object_AnyHandler(int type, int sub);
-
-// Runs a code entry for (self, other); installed by the code table. True on success.
-using EventCodeRunner = bool (*)(int32_t code_index, CInstance* self, CInstance* other);
-extern EventCodeRunner g_EventCodeRunner;
-// Finds the compiled event function through which the runner `g_EventFunctionRunner` runs a code
-// entry (null: that runner runs it some other way). While g_EventCodeRunner is that runner, the
-// dispatcher keeps the function with its handler answer and calls it (Code_RunEventFunction) in
-// place of the runner. Kept answers last until g_ObjectEventsGeneration moves: the code table
-// moves it when the functions behind its entries may change.
-using EventFunctionFinder = CompiledEvent (*)(int32_t code_index);
-extern EventFunctionFinder g_EventFunctionFinder;
-extern EventCodeRunner g_EventFunctionRunner;
 
 class CEvent {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/Console_Output.h"
 #include "world/Instance_Class.h"
+#include "world/World_Hooks.h"
 
 #include <cmath>
 
@@ -21,19 +22,6 @@ int32_t Truncate(float value) {
 
 } // namespace
 
-bool (*g_RoomBackgroundSize)(int32_t index, int32_t* width, int32_t* height) = nullptr;
-
-namespace {
-RoomPartHooks g_partHooks;
-} // namespace
-
-void Room_SetPartHooks(const RoomPartHooks& hooks) {
-    g_partHooks = hooks;
-}
-const RoomPartHooks& Room_PartHooks() {
-    return g_partHooks;
-}
-
 void RoomLayerPart::Release() {
     CLayerManager* held = manager;
     manager = nullptr;
@@ -45,14 +33,15 @@ CRoom::~CRoom() {
 }
 
 void CRoom::ReleaseParts() {
-    if (owns_cameras && g_partHooks.cameraDestroy != nullptr) {
+    if (owns_cameras && World_Hooks().rooms.parts.cameraDestroy != nullptr) {
         for (RoomView& view : views) {
-            if (view.camera != -1) g_partHooks.cameraDestroy(view.camera);
+            if (view.camera != -1) World_Hooks().rooms.parts.cameraDestroy(view.camera);
             view.camera = -1;
         }
     }
     owns_cameras = false;
-    if (layer_part.manager != nullptr && g_partHooks.clearLayers != nullptr) g_partHooks.clearLayers(this);
+    if (layer_part.manager != nullptr && World_Hooks().rooms.parts.clearLayers != nullptr)
+        World_Hooks().rooms.parts.clearLayers(this);
     layer_part.Release();
 }
 
@@ -100,8 +89,8 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
         out.speed_x = static_cast<float>(in.speed_x);
         out.speed_y = static_cast<float>(in.speed_y);
         int32_t background_width = 0, background_height = 0;
-        if (in.stretch != 0 && g_RoomBackgroundSize != nullptr &&
-            g_RoomBackgroundSize(in.index, &background_width, &background_height)) {
+        if (in.stretch != 0 && World_Hooks().rooms.backgroundSize != nullptr &&
+            World_Hooks().rooms.backgroundSize(in.index, &background_width, &background_height)) {
             if (background_width > 0) out.scale_x = static_cast<float>(static_cast<double>(width) / background_width);
             if (background_height > 0) {
                 out.scale_y = static_cast<float>(static_cast<double>(height) / background_height);
@@ -128,8 +117,8 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
         out.follow = in.follow;
     }
     // Version-2 mode: each view is drawn through a camera of its own, made from its record.
-    if (Instance_Version2Mode() && g_partHooks.cameraFromView != nullptr) {
-        for (RoomView& view : views) view.camera = g_partHooks.cameraFromView(view);
+    if (Instance_Version2Mode() && World_Hooks().rooms.parts.cameraFromView != nullptr) {
+        for (RoomView& view : views) view.camera = World_Hooks().rooms.parts.cameraFromView(view);
         owns_cameras = true;
     }
     instances = record.instances;
@@ -159,9 +148,10 @@ void CRoom::CopyFrom(const CRoom& source) {
     // A copy's views have no surfaces of their own; in version-2 mode each has a copy of the
     // source view's camera.
     for (RoomView& view : views) view.surface = -1;
-    if (Instance_Version2Mode() && g_partHooks.cameraClone != nullptr) {
-        for (RoomView& view : views) view.camera = view.camera != -1 ? g_partHooks.cameraClone(view.camera) : -1;
+    if (Instance_Version2Mode() && World_Hooks().rooms.parts.cameraClone != nullptr) {
+        for (RoomView& view : views)
+            view.camera = view.camera != -1 ? World_Hooks().rooms.parts.cameraClone(view.camera) : -1;
         owns_cameras = true;
     }
-    if (g_partHooks.copyLayers != nullptr) g_partHooks.copyLayers(this, &source);
+    if (World_Hooks().rooms.parts.copyLayers != nullptr) World_Hooks().rooms.parts.copyLayers(this, &source);
 }

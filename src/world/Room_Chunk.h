@@ -7,6 +7,7 @@
 #pragma once
 
 #include "gamefile/Chunk_Records.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 #include <string>
@@ -38,10 +39,6 @@ struct RoomView {
     int32_t camera = -1;
 };
 
-// The size of background `index` for stretched room backgrounds; false when there is no such
-// background. Installed by the background table; without it stretched backgrounds keep scale 1.
-extern bool (*g_RoomBackgroundSize)(int32_t index, int32_t* width, int32_t* height);
-
 class CRoom;
 class CLayerManager;
 class GameImage;
@@ -59,24 +56,6 @@ struct RoomLayerPart {
     ~RoomLayerPart() { Release(); }
     void Release();
 };
-
-// What the room records ask of the layer system and the cameras (installed by the program; a
-// null entry does nothing). The camera entries are used in version-2 mode only.
-struct RoomPartHooks {
-    // Builds the room's layers from the layer list at `list` in the room chunk `image`.
-    void (*loadLayers)(CRoom* room, const GameImage& image, uint32_t list) = nullptr;
-    // Replaces the destination's layers by copies of the source's.
-    void (*copyLayers)(CRoom* destination, const CRoom* source) = nullptr;
-    // Removes every layer and element (instances on them are taken off, not destroyed).
-    void (*clearLayers)(CRoom* room) = nullptr;
-    // A camera made from a view record; its id, -1 for none.
-    int32_t (*cameraFromView)(const RoomView& view) = nullptr;
-    // A copy of a camera; its id, -1 when the camera does not exist.
-    int32_t (*cameraClone)(int32_t camera) = nullptr;
-    void (*cameraDestroy)(int32_t camera) = nullptr;
-};
-void Room_SetPartHooks(const RoomPartHooks& hooks);
-const RoomPartHooks& Room_PartHooks();
 
 class CRoom {
 public:

@@ -2,12 +2,13 @@
 // run-time definitions and legacy tiles. Instance creation, removal and activation are in
 // Room_Main.cpp.
 #include "world/Room_Class.h"
+#include "world/World_Hooks.h"
 
 #include "core/Code_Entry.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
-#include "world/Room_Physics.h"
 #include "world/Room_Table.h"
+#include "world/World_Hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,16 +50,7 @@ namespace {
 // Code entries by game code index: positions in the code-entry table.
 std::unordered_map<int32_t, int32_t> g_codePositions;
 
-RoomInstanceLayerHooks g_instanceLayerHooks;
-
 } // namespace
-
-void Room_SetInstanceLayerHooks(const RoomInstanceLayerHooks& hooks) {
-    g_instanceLayerHooks = hooks;
-}
-const RoomInstanceLayerHooks& Room_InstanceLayerHooks() {
-    return g_instanceLayerHooks;
-}
 
 CCode* Room_CodeEntry(int32_t code_index) {
     if (code_index < 0) return nullptr;
@@ -87,7 +79,7 @@ void CRunningRoom::Reset() {
     if (physics_world != nullptr) {
         CPhysicsWorld* world = physics_world;
         physics_world = nullptr;
-        if (Room_PhysicsHooks().destroyWorld != nullptr) Room_PhysicsHooks().destroyWorld(world);
+        if (World_Hooks().rooms.physics.destroyWorld != nullptr) World_Hooks().rooms.physics.destroyWorld(world);
     }
     // The layers go first: their elements take the instances off while those still exist.
     ReleaseParts();
@@ -136,7 +128,7 @@ void CRunningRoom::CopyFromSource(const CRoom* source, const CRunningRoom* runni
     // The world exists before the placed instances, which get their bodies as they are made. A
     // running room passes on the settings of the world it has; a resource makes one when its
     // physics is on.
-    const RoomPhysicsHooks& physics = Room_PhysicsHooks();
+    const RoomPhysicsHooks& physics = World_Hooks().rooms.physics;
     if (running != nullptr) {
         if (running->physics_world != nullptr && physics.copyWorld != nullptr)
             physics_world = physics.copyWorld(running->physics_world);
@@ -160,7 +152,8 @@ void CRunningRoom::CreateFromDefinitions() {
             instance->image_alpha = AlphaOf(d.colour);
             instance->SetImageAngle(d.angle);
             FileNewInstance(instance);
-            if (g_instanceLayerHooks.copied != nullptr) g_instanceLayerHooks.copied(this, instance);
+            if (World_Hooks().rooms.instanceLayers.copied != nullptr)
+                World_Hooks().rooms.instanceLayers.copied(this, instance);
             creation_list.push_back(instance->id);
         }
     }
@@ -178,13 +171,13 @@ void CRunningRoom::CopyInstances(const CRunningRoom& source) {
         active.InsertByDepth(copy);
         InstanceHash_Add(copy->id, copy);
         Collision_AddInstance(copy);
-        if (g_instanceLayerHooks.copied != nullptr) g_instanceLayerHooks.copied(this, copy);
+        if (World_Hooks().rooms.instanceLayers.copied != nullptr) World_Hooks().rooms.instanceLayers.copied(this, copy);
     }
     for (CInstance* s = source.deactivated.first; s != nullptr; s = s->next) {
         CInstance* copy = Room_CopyInstance(s, false);
         deactivated.Append(copy);
         InstanceHash_Add(copy->id, copy);
-        if (g_instanceLayerHooks.copied != nullptr) g_instanceLayerHooks.copied(this, copy);
+        if (World_Hooks().rooms.instanceLayers.copied != nullptr) World_Hooks().rooms.instanceLayers.copied(this, copy);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "gamefile/Chunk_Records.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Chunk.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 #include <memory>
@@ -66,20 +67,6 @@ struct Room_LayerElementStep {
 // Animates every element of one layer. An instance element never ends the pass: the elements
 // after it, deactivated instance or not, are animated too.
 void Room_AnimateLayerElements(Room_LayerElementStep* elements, int32_t count, double game_speed);
-
-// What a running room tells the layer system of its instances (installed by the program; a null
-// entry does nothing).
-struct RoomInstanceLayerHooks {
-    // A new instance of the room: onto the layer it records, else onto the layer of its depth.
-    void (*created)(CRunningRoom* room, CInstance* instance) = nullptr;
-    // An instance made from a definition or copied with a room: onto the layer that holds its
-    // element.
-    void (*copied)(CRunningRoom* room, CInstance* instance) = nullptr;
-    // An instance about to be deleted: off its layer.
-    void (*removed)(CRunningRoom* room, CInstance* instance) = nullptr;
-};
-void Room_SetInstanceLayerHooks(const RoomInstanceLayerHooks& hooks);
-const RoomInstanceLayerHooks& Room_InstanceLayerHooks();
 
 class CRunningRoom : public CRoom {
 public:
@@ -139,7 +126,7 @@ public:
 
     // --- fields (the settings and definitions are the resource's) -----------------------------
     CCode* creation_code_entry = nullptr;
-    // The room's physics world (Room_Physics.h), null without one; given back on Reset.
+    // The room's physics world (`rooms.physics` of World_Hooks.h), null without one; given back on Reset.
     CPhysicsWorld* physics_world = nullptr;
     InstanceList active;
     InstanceList deactivated;

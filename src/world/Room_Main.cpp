@@ -1,18 +1,18 @@
 // Instances of a room (creation, removal, activation), the current room and the activation
 // built-ins' core.
 #include "world/Room_Main.h"
+#include "world/World_Hooks.h"
 
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Objects.h"
-#include "world/Room_Physics.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"
+#include "world/World_Hooks.h"
 
 namespace {
 
 CRunningRoom* g_roomMainCurrent = nullptr;
-RoomLayerLookup g_layerLookup;
 int32_t g_targetRoom = -1;
 
 void DropFromPending(PendingInstanceList& list, const CInstance* instance) {
@@ -68,8 +68,8 @@ CInstance* Room_CopyInstance(const CInstance* source, bool add_to_lists) {
 
 void CRunningRoom::FileNewInstance(CInstance* instance) {
     // Its body first, while it is in no list yet (the world looks only at this instance).
-    if (physics_world != nullptr && Room_PhysicsHooks().createBody != nullptr)
-        Room_PhysicsHooks().createBody(this, instance);
+    if (physics_world != nullptr && World_Hooks().rooms.physics.createBody != nullptr)
+        World_Hooks().rooms.physics.createBody(this, instance);
     active.InsertByDepth(instance);
     InstanceHash_Add(instance->id, instance);
     Collision_AddInstance(instance);
@@ -78,7 +78,8 @@ void CRunningRoom::FileNewInstance(CInstance* instance) {
 CInstance* CRunningRoom::CreateInstance(float x, float y, int32_t object_index) {
     auto* instance = new CInstance(x, y, Room_NextInstanceID(), object_index, true);
     FileNewInstance(instance);
-    if (Room_InstanceLayerHooks().created != nullptr) Room_InstanceLayerHooks().created(this, instance);
+    if (World_Hooks().rooms.instanceLayers.created != nullptr)
+        World_Hooks().rooms.instanceLayers.created(this, instance);
     return instance;
 }
 
@@ -88,12 +89,14 @@ CInstance* CRunningRoom::CreateInstanceDepth(float x, float y, float new_depth, 
     instance->depth = new_depth;
     instance->layer = layer_id;
     FileNewInstance(instance);
-    if (Room_InstanceLayerHooks().created != nullptr) Room_InstanceLayerHooks().created(this, instance);
+    if (World_Hooks().rooms.instanceLayers.created != nullptr)
+        World_Hooks().rooms.instanceLayers.created(this, instance);
     return instance;
 }
 
 void CRunningRoom::RemoveInstance(CInstance* instance) {
-    if (Room_InstanceLayerHooks().removed != nullptr) Room_InstanceLayerHooks().removed(this, instance);
+    if (World_Hooks().rooms.instanceLayers.removed != nullptr)
+        World_Hooks().rooms.instanceLayers.removed(this, instance);
     InstanceHash_Remove(instance->id, instance);
     Collision_RemoveInstance(instance);
     // No pending list may keep a pointer to a deleted instance.
@@ -255,18 +258,15 @@ void Room_ActivateRegion(CRunningRoom* room, const Room_Region& region, bool ins
 
 // --- layers -------------------------------------------------------------------------------------
 
-void Room_SetLayerLookup(const RoomLayerLookup& lookup) {
-    g_layerLookup = lookup;
-}
-
 bool Room_FindLayerById(CRunningRoom* room, int32_t id, RoomLayerRef* out) {
-    if (room == nullptr || out == nullptr || g_layerLookup.find_by_id == nullptr) return false;
-    return g_layerLookup.find_by_id(room, id, out);
+    if (room == nullptr || out == nullptr || World_Hooks().rooms.layers.find_by_id == nullptr) return false;
+    return World_Hooks().rooms.layers.find_by_id(room, id, out);
 }
 
 bool Room_FindLayerByName(CRunningRoom* room, const char* name, RoomLayerRef* out) {
-    if (room == nullptr || name == nullptr || out == nullptr || g_layerLookup.find_by_name == nullptr) return false;
-    return g_layerLookup.find_by_name(room, name, out);
+    if (room == nullptr || name == nullptr || out == nullptr || World_Hooks().rooms.layers.find_by_name == nullptr)
+        return false;
+    return World_Hooks().rooms.layers.find_by_name(room, name, out);
 }
 
 CInstance* Room_CreateInstanceOnLayer(CRunningRoom* room, float x, float y, const RoomLayerRef& layer,

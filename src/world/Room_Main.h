@@ -7,6 +7,7 @@
 
 #include "resources/Sprite_Class.h"
 #include "world/Room_Class.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 
@@ -47,15 +48,6 @@ struct RoomLayerRef {
     int32_t id = -1;
     float depth = 0;
 };
-// The look-up the layer system installs: a room's layer by id, and its first layer whose name
-// equals the text ignoring case. Each fills `out` and answers true when the layer exists.
-struct RoomLayerLookup {
-    bool (*find_by_id)(CRunningRoom* room, int32_t id, RoomLayerRef* out) = nullptr;
-    bool (*find_by_name)(CRunningRoom* room, const char* name, RoomLayerRef* out) = nullptr;
-};
-// Installs the look-up (a default-made one removes it). Until one is installed no room has any
-// layer: every look-up answers false.
-void Room_SetLayerLookup(const RoomLayerLookup& lookup);
 bool Room_FindLayerById(CRunningRoom* room, int32_t id, RoomLayerRef* out);
 // A null name or room names no layer.
 bool Room_FindLayerByName(CRunningRoom* room, const char* name, RoomLayerRef* out);

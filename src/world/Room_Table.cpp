@@ -63,9 +63,9 @@ bool Room_LoadChunk(const ChunkInput& input, std::string* error) {
         auto room = std::make_unique<CRoom>();
         room->LoadFromChunk(record, has_code);
         // Rooms of record format 2 and above carry layers.
-        if (room->layers != 0 && Room_PartHooks().loadLayers != nullptr)
-            Room_PartHooks().loadLayers(room.get(), input.image.Part(input.chunk.offset, input.chunk.length),
-                                        room->layers);
+        if (room->layers != 0 && World_Hooks().rooms.parts.loadLayers != nullptr)
+            World_Hooks().rooms.parts.loadLayers(room.get(), input.image.Part(input.chunk.offset, input.chunk.length),
+                                                 room->layers);
         s_rooms.Place(static_cast<int32_t>(i), std::move(room), record.name);
     }
     return true;

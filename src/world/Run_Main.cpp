@@ -17,33 +17,13 @@
 #include "world/Room_Table.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
+#include "world/World_Hooks.h"
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
-
-namespace {
-// The graphics layer's frame begin and end around the step (none in tests without a device).
-struct FrameHooks {
-    void (*begin)() = nullptr;
-    void (*end)(bool present) = nullptr;
-};
-FrameHooks s_frameHooks;
-} // namespace
-
-void Run_SetFrameHooks(void (*begin)(), void (*end)(bool present)) {
-    s_frameHooks.begin = begin;
-    s_frameHooks.end = end;
-}
-
-RunFrameBegin Run_FrameBeginHook() {
-    return s_frameHooks.begin;
-}
-RunFrameEnd Run_FrameEndHook() {
-    return s_frameHooks.end;
-}
 
 namespace {
 
@@ -75,10 +55,8 @@ int64_t s_rateWindowSecond = 0;
 int32_t s_framesCounted = 0;
 int32_t s_frameRate = 0;
 time_t s_wallClock = 0;
-void (*s_loadGameHook)() = nullptr;
 GameTimer s_gameSpeed;
 bool s_hasGameSpeed = false;
-RunServices s_services{};
 RunGameInfo s_gameInfo;
 std::string s_profileDumpFile;
 int32_t s_profileDumpSeconds = 0;
@@ -92,7 +70,8 @@ void Call(void (*hook)(Params...), Args... args) {
 
 // The countdown the frame counts down: the display's when the services name it.
 int32_t& ResetCountdown() {
-    return s_services.deviceResetCountdown != nullptr ? *s_services.deviceResetCountdown : s_deviceResetCountdown;
+    return World_Hooks().run.deviceResetCountdown != nullptr ? *World_Hooks().run.deviceResetCountdown
+                                                             : s_deviceResetCountdown;
 }
 
 void RemoveMarked() {
@@ -140,7 +119,8 @@ void PlaceCarried(CRunningRoom* room) {
             // A carried instance lands on the layer of its depth.
             made->layer = -1;
             made->on_layer = 0;
-            if (Room_InstanceLayerHooks().created != nullptr) Room_InstanceLayerHooks().created(room, made);
+            if (World_Hooks().rooms.instanceLayers.created != nullptr)
+                World_Hooks().rooms.instanceLayers.created(room, made);
         }
         delete carried;
         carried = nullptr;
@@ -163,14 +143,6 @@ void DeleteRunningRooms() {
 
 } // namespace
 
-RunServices Run_SetServices(const RunServices& services) {
-    const RunServices previous = s_services;
-    s_services = services;
-    return previous;
-}
-const RunServices& Run_Services() {
-    return s_services;
-}
 void Run_SetGameInfo(const RunGameInfo& info) {
     s_gameInfo = info;
 }
@@ -214,9 +186,6 @@ bool Run_ManualVSync() {
 }
 void Run_SetHeadless(bool on) {
     s_headless = on;
-}
-void Run_SetLoadGameHook(void (*load)()) {
-    s_loadGameHook = load;
 }
 double Run_TargetRate() {
     return s_targetRate;
@@ -262,8 +231,10 @@ void Run_Reset() {
     s_framePacing = true;
     s_manualVSync = false;
     s_headless = false;
-    s_loadGameHook = nullptr;
-    s_services = RunServices{};
+    WorldHooks hooks = World_Hooks();
+    hooks.loadSavedGame = nullptr;
+    hooks.run = RunServices{};
+    World_SetHooks(hooks);
     s_gameInfo = RunGameInfo{};
     s_profileDumpFile.clear();
     s_profileDumpSeconds = 0;
@@ -305,24 +276,24 @@ void Run_Start() {
     s_frameStart = Timing_Time();
     s_rateWindowSecond = s_frameStart / 1000000;
     s_framesCounted = 0;
-    Call(s_services.pumpMessages);
+    Call(World_Hooks().run.pumpMessages);
     g_StartupConsole->Output("**********************************.\n");
     g_StartupConsole->Output("Entering main loop.\n");
     g_StartupConsole->Output("**********************************.\n");
 
     if (s_gameInfo.debug == 0) {
-        Call(Frame_Diagnostics().profilerInit,
+        Call(World_Hooks().diagnostics.profilerInit,
              s_profileDumpFile.empty() ? static_cast<const char*>(nullptr) : s_profileDumpFile.c_str(),
              s_profileDumpSeconds);
     }
-    if (s_services.debuggerAwaited != nullptr && s_services.debuggerAwaited()) {
+    if (World_Hooks().run.debuggerAwaited != nullptr && World_Hooks().run.debuggerAwaited()) {
         s_debuggerPaused = true;
         g_ErrorConsole->Output("...Waiting for debugger to connect...\n");
     }
 }
 
 void Run_StartGame() {
-    if (s_gameInfo.version2) Call(s_services.setDrawColour, s_gameInfo.drawColour);
+    if (s_gameInfo.version2) Call(World_Hooks().run.setDrawColour, s_gameInfo.drawColour);
     ObjectLists_Build(false);
     Run_ResetGameGlobals();
     Step_SetCount(0);
@@ -330,20 +301,20 @@ void Run_StartGame() {
     s_hasGameSpeed = s_gameInfo.version2 && s_gameInfo.hasGameSpeed && s_gameInfo.gameSpeed > 0.0;
     s_gameSpeed.SetFPS(s_hasGameSpeed ? s_gameInfo.gameSpeed : 0.0);
 
-    if (s_services.extensionsInitialise != nullptr && !s_services.extensionsInitialise()) {
+    if (World_Hooks().run.extensionsInitialise != nullptr && !World_Hooks().run.extensionsInitialise()) {
         // The game has no room: the frame ends the run.
         DeleteRunningRooms();
         Event_SetNewRoom(EVENT_NO_NEW_ROOM);
         return;
     }
-    Call(s_services.setCursor, s_gameInfo.showCursor ? RUN_CURSOR_ARROW : RUN_CURSOR_NONE);
-    Call(s_services.textureApplyInterpolation);
+    Call(World_Hooks().run.setCursor, s_gameInfo.showCursor ? RUN_CURSOR_ARROW : RUN_CURSOR_NONE);
+    Call(World_Hooks().run.textureApplyInterpolation);
 
     DeleteRunningRooms();
     s_runningRooms.assign(static_cast<size_t>(Room_Count() > 0 ? Room_Count() : 0), nullptr);
     Run_FreeCarried();
 
-    const bool awaited = s_services.debuggerAwaited != nullptr && s_services.debuggerAwaited();
+    const bool awaited = World_Hooks().run.debuggerAwaited != nullptr && World_Hooks().run.debuggerAwaited();
     if (!awaited) {
         const int32_t first = Room_First();
         if (!Room_Exists(first)) {
@@ -361,8 +332,8 @@ void Run_StartGame() {
 
 void Run_StartRoom(int32_t n, bool first) {
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
-    if (first) Call(s_services.inputClear);
-    Call(s_services.effectParticlesClear);
+    if (first) Call(World_Hooks().run.inputClear);
+    Call(World_Hooks().run.effectParticlesClear);
     if (n < 0) return;
     if (static_cast<size_t>(n) >= s_runningRooms.size()) s_runningRooms.resize(static_cast<size_t>(n) + 1, nullptr);
     s_currentIndex = n;
@@ -398,10 +369,10 @@ void Run_StartRoom(int32_t n, bool first) {
         Event_SetRoomPersistent(room->persistent);
     }
 
-    if (s_gameInfo.version2) Call(s_services.cameraCreateScriptInstance);
-    Call(s_services.layersPrepare);
-    Call(s_services.particlesAttachToLayers);
-    Call(s_services.windowSizeToRoom);
+    if (s_gameInfo.version2) Call(World_Hooks().run.cameraCreateScriptInstance);
+    Call(World_Hooks().run.layersPrepare);
+    Call(World_Hooks().run.particlesAttachToLayers);
+    Call(World_Hooks().run.windowSizeToRoom);
 
     PlaceCarried(room);
 
@@ -448,8 +419,8 @@ void Run_StartRoom(int32_t n, bool first) {
 }
 
 void Run_EndRoom(bool game_end) {
-    Call(s_services.layersResetElements);
-    if (s_gameInfo.version2) Call(s_services.cameraFreeScriptInstance);
+    Call(World_Hooks().run.layersResetElements);
+    if (s_gameInfo.version2) Call(World_Hooks().run.cameraFreeScriptInstance);
     CRunningRoom* room = Room_Current();
     if (room == nullptr) return;
 
@@ -464,8 +435,8 @@ void Run_EndRoom(bool game_end) {
         RemoveMarked();
     }
     Event_SetNewRoom(saved);
-    Call(s_services.particlesDetachFromLayers);
-    Call(s_services.virtualButtonsClearAll);
+    Call(World_Hooks().run.particlesDetachFromLayers);
+    Call(World_Hooks().run.virtualButtonsClearAll);
 
     Run_FreeCarried();
     s_carried.reserve(10);
@@ -505,10 +476,10 @@ void Run_EndRoom(bool game_end) {
 }
 
 void SwitchRoom(int32_t n) {
-    if (s_gameInfo.version2 && s_gameInfo.debug == 0 && s_services.debuggerAddTag != nullptr) {
+    if (s_gameInfo.version2 && s_gameInfo.debug == 0 && World_Hooks().run.debuggerAddTag != nullptr) {
         char tag[512];
         std::snprintf(tag, sizeof tag, "Room switch from %s to %s", Room_GetName(s_currentIndex), Room_GetName(n));
-        s_services.debuggerAddTag(RUN_DEBUG_TAG_ROOM_SWITCH, tag);
+        World_Hooks().run.debuggerAddTag(RUN_DEBUG_TAG_ROOM_SWITCH, tag);
     }
     MemoryManager::LogEvent("SwitchRoom to %s", Room_GetName(n));
     Run_EndRoom(false);
@@ -518,18 +489,18 @@ void SwitchRoom(int32_t n) {
 void Run_EndGame() {
     Run_EndRoom(true);
     DeleteRunningRooms();
-    if (s_services.extensionsFinalise != nullptr && !s_services.extensionsFinalise()) return;
-    Call(s_services.setCursor, RUN_CURSOR_DEFAULT);
-    Call(s_services.soundStopAll);
-    Call(s_services.textReset);
-    Call(s_services.gpuReset);
-    Call(Step_Hooks().garbagePass);
+    if (World_Hooks().run.extensionsFinalise != nullptr && !World_Hooks().run.extensionsFinalise()) return;
+    Call(World_Hooks().run.setCursor, RUN_CURSOR_DEFAULT);
+    Call(World_Hooks().run.soundStopAll);
+    Call(World_Hooks().run.textReset);
+    Call(World_Hooks().run.gpuReset);
+    Call(World_Hooks().step.garbagePass);
 }
 
 void Run_LoadGameRequest() {
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
-    Call(s_services.inputClear);
-    if (s_loadGameHook != nullptr) s_loadGameHook();
+    Call(World_Hooks().run.inputClear);
+    if (World_Hooks().loadSavedGame != nullptr) World_Hooks().loadSavedGame();
 }
 
 namespace {
@@ -570,10 +541,10 @@ void CountFrame(int64_t now) {
 void DeviceResetCountdown() {
     int32_t& countdown = ResetCountdown();
     if (countdown > 1) {
-        Call(s_services.displayCheckResize);
+        Call(World_Hooks().run.displayCheckResize);
         --countdown;
     } else if (countdown == 1) {
-        Call(s_services.displayReset);
+        Call(World_Hooks().run.displayReset);
         countdown = 0;
     }
 }
@@ -581,7 +552,7 @@ void DeviceResetCountdown() {
 } // namespace
 
 double Run_Frame() {
-    const FrameDiagnostics& diagnostics = Frame_Diagnostics();
+    const FrameDiagnostics& diagnostics = World_Hooks().diagnostics;
     Call(diagnostics.profilerBeginFrame);
     int64_t now = Timing_Time();
     if (s_frameStart > now) s_frameStart = now;
@@ -604,7 +575,7 @@ double Run_Frame() {
     now = Timing_Time();
     s_frameStart = now;
     CountFrame(now);
-    Call(s_services.soundTick);
+    Call(World_Hooks().run.soundTick);
 
     if (!s_debuggerPaused) {
         if (Room_Current() == nullptr) {
@@ -614,17 +585,17 @@ double Run_Frame() {
             return s_targetRate;
         }
         DeviceResetCountdown();
-        if (s_frameHooks.begin != nullptr) s_frameHooks.begin();
+        if (World_Hooks().frame.begin != nullptr) World_Hooks().frame.begin();
         const bool profiled = Profiler_Active != 0;
         if (profiled) Call(diagnostics.profilerBeginStep);
         DoAStep();
         if (profiled && Profiler_Active != 0) Call(diagnostics.profilerEndStep);
-        Call(s_services.virtualButtonsDraw);
+        Call(World_Hooks().run.virtualButtonsDraw);
         // A pending room change shows nothing of the ending room; neither does a game that
         // draws for itself.
         const bool present = Event_NewRoom() < 0 && Step_AutomaticDraw();
-        if (s_frameHooks.end != nullptr) s_frameHooks.end(present);
-        if (s_services.switchPending != nullptr && s_services.switchPending()) {
+        if (World_Hooks().frame.end != nullptr) World_Hooks().frame.end(present);
+        if (World_Hooks().run.switchPending != nullptr && World_Hooks().run.switchPending()) {
             Event_SetNewRoom(RUN_CODE_END_FATAL);
         }
 
@@ -637,7 +608,7 @@ double Run_Frame() {
             Run_LoadGameRequest();
         } else if (code == RUN_CODE_RESTART_GAME) {
             Run_EndGame();
-            Call(s_services.gamepadPostDiscovered);
+            Call(World_Hooks().run.gamepadPostDiscovered);
             Run_StartGame();
             RuntimeRandom_Seed(RUNTIME_RANDOM_GAME_SEED);
         } else if (code >= 0) {
@@ -648,7 +619,7 @@ double Run_Frame() {
         }
     }
     Call(diagnostics.profilerEndFrame);
-    Call(s_services.debuggerTick);
+    Call(World_Hooks().run.debuggerTick);
     return s_targetRate;
 }
 

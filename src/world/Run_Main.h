@@ -5,6 +5,8 @@
 // of persistent instances moving to the next room. Main thread only.
 #pragma once
 
+#include "world/World_Hooks.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -32,57 +34,6 @@ constexpr const char RUN_PROFILER_ROOM_SPEED_SYNC_NAME[] = "RoomSpeedSync";
 // Debugger tag kind of a room switch.
 constexpr int32_t RUN_DEBUG_TAG_ROOM_SWITCH = 2;
 
-// What the run calls of the subsystems around it (the profiler and the overlay's timing bars
-// are reached through Frame_Diagnostics.h): the debugger link, sound,
-// input, display and extensions, and the room's layers, particles and camera. The run only
-// sequences these calls; each owner installs its entries. A null entry does nothing (a check
-// answers its neutral value), so the table starts empty and tests install a recording one.
-struct RunServices {
-    // The window's message pump (entering the main loop).
-    void (*pumpMessages)();
-    // A switch to another game is pending: the frame ends the run with RUN_CODE_END_FATAL.
-    bool (*switchPending)();
-    // Debugger link.
-    bool (*debuggerAwaited)(); // null: no connection is awaited
-    void (*debuggerTick)();
-    void (*debuggerAddTag)(int32_t kind, const char* text);
-    // Sound.
-    void (*soundTick)();
-    void (*soundStopAll)();
-    // Display and drawing state.
-    void (*displayCheckResize)(); // a frame of the device-reset countdown
-    void (*displayReset)();       // reset the device for the new display mode
-    // The display's device-reset countdown, which the window and display built-ins set and each
-    // frame counts down (null: the run counts a countdown of its own, which only
-    // Run_SetDeviceResetCountdown sets).
-    int32_t* deviceResetCountdown;
-    void (*windowSizeToRoom)();
-    void (*setCursor)(int32_t cursor);
-    void (*textureApplyInterpolation)();
-    void (*setDrawColour)(uint32_t colour);
-    void (*textReset)();
-    void (*gpuReset)();
-    // Input.
-    void (*inputClear)();
-    void (*virtualButtonsDraw)();
-    void (*virtualButtonsClearAll)();
-    void (*gamepadPostDiscovered)();
-    // Extensions: false when a function is missing.
-    bool (*extensionsInitialise)();
-    bool (*extensionsFinalise)();
-    // The room's parts.
-    void (*effectParticlesClear)();
-    void (*cameraCreateScriptInstance)();
-    void (*cameraFreeScriptInstance)();
-    void (*layersPrepare)();
-    void (*layersResetElements)();
-    void (*particlesAttachToLayers)();
-    void (*particlesDetachFromLayers)();
-};
-// Installs the table (copied); gives the previous one.
-RunServices Run_SetServices(const RunServices& services);
-const RunServices& Run_Services();
-
 // What the run reads of the loaded game; the program sets it before Run_Start.
 struct RunGameInfo {
     bool version2 = false;     // version-2 mode of the header
@@ -98,13 +49,6 @@ const RunGameInfo& Run_GameInfo();
 // The running flag: 1 while the main loop runs.
 int Run_GetRunning();
 void Run_SetRunning(int running);
-// Frame begin and end around each step (the graphics layer installs them).
-void Run_SetFrameHooks(void (*begin)(), void (*end)(bool present));
-// The installed frame begin and end (null when none), for a layer that wraps them.
-using RunFrameBegin = void (*)();
-using RunFrameEnd = void (*)(bool present);
-RunFrameBegin Run_FrameBeginHook();
-RunFrameEnd Run_FrameEndHook();
 
 void Run_Start();
 void Run_StartGame();
@@ -116,7 +60,6 @@ void Run_EndGame();
 double Run_Frame();
 // Acts on -300: the saved-game load is a hook until game saving exists.
 void Run_LoadGameRequest();
-void Run_SetLoadGameHook(void (*load)());
 // Makes the running copy of table slot `index` current (null when the slot is empty).
 void Run_SetCurrentRoom(int32_t index);
 // A loaded game's rooms: every running room held now is cleared and deleted, the table takes

@@ -41,7 +41,7 @@ void Step_PerformNetworkEvent(int32_t map_id) {
 }
 
 void Run_AsyncStage() {
-    const StepHooks& hooks = Step_Hooks();
+    const StepHooks& hooks = World_Hooks().step;
     if (hooks.crossThreadCalls != nullptr) hooks.crossThreadCalls();
     if (hooks.httpTick != nullptr) hooks.httpTick();
     BufferAsync_ProcessCompletions(&RaiseBufferResult, nullptr);

@@ -11,6 +11,7 @@
 #include "world/Run_Main.h"
 #include "world/Step_Internal.h"
 #include "world/Variable_Instance_BuiltIn.h"
+#include "world/World_Hooks.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ int64_t s_previousStepTime = 0;
 int64_t s_stepDelta = 0;
 bool s_automaticDraw = true;
 bool s_mainWindowActive = true;
-StepHooks s_hooks{};
 // The active list's order as the step's walks last saw it (Step_WalkList).
 Step_ListCopy s_activeCopy;
 
@@ -50,11 +50,11 @@ void Call(void (*hook)()) {
 }
 
 void BarBegin(const StepBar& bar) {
-    const FrameDiagnostics& diagnostics = Frame_Diagnostics();
+    const FrameDiagnostics& diagnostics = World_Hooks().diagnostics;
     if (diagnostics.barBegin != nullptr) diagnostics.barBegin(bar.colour, bar.name);
 }
 void BarEnd() {
-    Call(Frame_Diagnostics().barEnd);
+    Call(World_Hooks().diagnostics.barEnd);
 }
 
 bool HasShape(const CInstance* instance) {
@@ -67,8 +67,8 @@ bool FreezesWhileInactive() {
 
 // The drawing stage: the graphics layer's room drawing when installed, else the draw events.
 void DrawStage() {
-    if (s_hooks.drawRoom != nullptr) {
-        s_hooks.drawRoom();
+    if (World_Hooks().step.drawRoom != nullptr) {
+        World_Hooks().step.drawRoom();
     } else {
         Event_PerformStage(8, 0);
     }
@@ -87,13 +87,6 @@ double AnimationStep(const CInstance* instance) {
 }
 
 } // namespace
-
-void Step_SetHooks(const StepHooks& hooks) {
-    s_hooks = hooks;
-}
-const StepHooks& Step_Hooks() {
-    return s_hooks;
-}
 
 const char* Step_ProfilerMarkerName(int32_t index) {
     if (index < 0 || index >= STEP_PROFILER_MARKER_COUNT) return nullptr;
@@ -172,9 +165,9 @@ void HandleAlarm() {
 bool HandleInstanceMovement(bool any_path) {
     FrameProfileScope profile(PROFILE_HANDLE_INSTANCE_MOVEMENT);
     CRunningRoom* room = Room_Current();
-    if (room != nullptr && s_hooks.physicsStep != nullptr) {
+    if (room != nullptr && World_Hooks().step.physicsStep != nullptr) {
         const double speed = Instance_Version2Mode() ? Run_GameSpeedTimer().GetFPS() : room->speed;
-        if (s_hooks.physicsStep(room, speed, any_path)) return true;
+        if (World_Hooks().step.physicsStep(room, speed, any_path)) return true;
     }
     const uint64_t stage = Instance_BeginStage();
     InstanceList* active = Instance_RoomLists().active;
@@ -252,17 +245,17 @@ void DoAStep() {
     Variable_InstanceState().delta_time = s_stepDelta;
 
     BarBegin(STEP_BAR_GARBAGE);
-    Call(s_hooks.garbagePass);
+    Call(World_Hooks().step.garbagePass);
     BarEnd();
 
-    Call(s_hooks.reapplyGraphicsState);
-    Call(s_hooks.loadQueuedGame);
+    Call(World_Hooks().step.reapplyGraphicsState);
+    Call(World_Hooks().step.loadQueuedGame);
     // A loaded game replaces the rooms: the step goes on in the loaded current room.
     room = Room_Current();
     if (room == nullptr) return;
 
     BarBegin(STEP_BAR_INPUT);
-    Call(s_hooks.input);
+    Call(World_Hooks().step.input);
     BarEnd();
 
     // A frozen game still polls input above; nothing else of the step runs.
@@ -295,8 +288,8 @@ void DoAStep() {
     if (stop()) return;
 
     // One stage: the network processing, then the Steam tick.
-    Call(s_hooks.network);
-    Call(s_hooks.steamTick);
+    Call(World_Hooks().step.network);
+    Call(World_Hooks().step.steamTick);
     if (stop()) return;
 
     if (any_timeline) Run_StepTimelines();
@@ -305,11 +298,11 @@ void DoAStep() {
     HandleAlarm();
     if (stop()) return;
 
-    Call(s_hooks.keyboard);
+    Call(World_Hooks().step.keyboard);
     if (stop()) return;
-    Call(s_hooks.joystick);
+    Call(World_Hooks().step.joystick);
     if (stop()) return;
-    Call(s_hooks.mouse);
+    Call(World_Hooks().step.mouse);
     if (stop()) return;
 
     HandleStep(0);
@@ -335,7 +328,7 @@ void DoAStep() {
     HandleStep(2);
     if (stop()) return;
 
-    Call(s_hooks.particles);
+    Call(World_Hooks().step.particles);
     BarEnd();
 
     BarBegin(STEP_BAR_DRAW);
@@ -347,9 +340,9 @@ void DoAStep() {
     BarEnd();
 
     BarBegin(STEP_BAR_SCROLL);
-    Call(s_hooks.updateViews);
+    Call(World_Hooks().step.updateViews);
     room->ScrollBackgrounds();
-    Call(s_hooks.animateLayers);
+    Call(World_Hooks().step.animateLayers);
     UpdateActiveLists();
     ++s_stepCount;
     BarEnd();

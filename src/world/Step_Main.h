@@ -11,6 +11,8 @@
 // every call keeps its place in the order.
 #pragma once
 
+#include "world/World_Hooks.h"
+
 #include <cstdint>
 
 class CInstance;
@@ -80,38 +82,3 @@ enum StepProfilerMarker : int32_t {
 constexpr int32_t STEP_PROFILER_MARKER_COUNT = 27;
 // The name of marker `index`, or null outside 0..26.
 const char* Step_ProfilerMarkerName(int32_t index);
-
-// The corners of a view's region in room coordinates, in order around the region.
-struct StepViewCorners {
-    float x[4];
-    float y[4];
-};
-
-// The hooks of the stages owned by other subsystems. Every entry may be null (nothing runs).
-struct StepHooks {
-    void (*garbagePass)();          // the garbage pass, inside the "Garbage Collector" bar
-    void (*reapplyGraphicsState)(); // re-applies the whole GPU state
-    void (*loadQueuedGame)();       // applies a saved game queued for loading
-    void (*input)();                // input update and the platform services' tick
-    void (*network)();              // network processing
-    void (*steamTick)();            // the Steam tick, right after the network processing
-    void (*keyboard)();             // keyboard events
-    void (*joystick)();             // joystick events
-    void (*mouse)();                // mouse events
-    // Steps the room's physics world with `speed` steps per second and the path flag; false
-    // when the room has no physics world (the instances then move themselves).
-    bool (*physicsStep)(CRunningRoom* room, double speed, bool any_path);
-    void (*crossThreadCalls)(); // queued cross-thread script calls (asynchronous stage)
-    void (*httpTick)();         // reaps finished HTTP threads (asynchronous stage)
-    void (*particles)();        // particle systems
-    // Draws the room; when null, the drawing stage performs the draw events alone.
-    void (*drawRoom)();
-    void (*updateViews)();   // views follow their targets (before background scrolling)
-    void (*animateLayers)(); // the room's layer elements (after background scrolling)
-    // Version-2 mode: the region of view `view` from its camera; false when the view has no
-    // camera (the region then comes from the view's own rectangle).
-    bool (*cameraViewRegion)(int32_t view, StepViewCorners* corners);
-};
-// Installs the hooks (a copy is kept); Step_SetHooks({}) removes them all.
-void Step_SetHooks(const StepHooks& hooks);
-const StepHooks& Step_Hooks();

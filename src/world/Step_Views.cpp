@@ -73,7 +73,7 @@ ViewRegion MakeRegion(const StepViewCorners& corners) {
 
 bool RegionOf(const CRunningRoom& room, int32_t index, ViewRegion* region) {
     StepViewCorners corners{};
-    const StepHooks& hooks = Step_Hooks();
+    const StepHooks& hooks = World_Hooks().step;
     // A view without a camera (or a runner without cameras) falls back on its own rectangle,
     // from which version-2 games make the camera at room start.
     if (!(Instance_Version2Mode() && hooks.cameraViewRegion != nullptr && hooks.cameraViewRegion(index, &corners))) {

@@ -1,4 +1,5 @@
-// The tilemap, tile data word and tile element built-ins, and draw_tilemap and draw_tile.
+// The tilemap, tile data word and tile element built-ins (draw_tilemap and draw_tile are the
+// drawing's: render/Tilemap_DrawBuiltins.cpp).
 //
 // Cells hold tile data words: bits 0-18 the tile index, 28 mirror, 29 flip, 30 rotate. A cell's
 // word is masked (the tilemap's mask AND the global mask) where it is tested or drawn; the
@@ -8,26 +9,24 @@
 
 #include "core/Console_Output.h"
 #include "core/Function_Table.h"
-#include "gfx/GR_Transform.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "world/Instance_Class.h"
-#include "world/Room_LayerDraw.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace layer_builtins {
-namespace {
 
-CLayerTilemapElement* TilemapArgument(const RValue* args, CLayer** owner = nullptr) {
+CLayerTilemapElement* TilemapArgument(const RValue* args, CLayer** owner) {
     return ElementOfKind<CLayerTilemapElement>(ElementArgument(RoomActedOn(), args, 0, owner), LAYER_ELEMENT_TILEMAP);
 }
 
-// The mask a cell's word is tested and drawn with.
 uint32_t EffectiveMask(const CLayerTilemapElement* tilemap) {
     return tilemap->mask & Layer_Globals().tile_mask;
 }
+
+namespace {
 
 void SetUnsigned(RValue& result, uint32_t value) {
     RValue_SetReal(result, static_cast<double>(value));
@@ -306,49 +305,6 @@ BUILTIN_ROUTINE(F_TilemapSetAtPixel) {
     SetBool(result, true);
 }
 
-// The depth a draw built-in's vertices take: the calling instance's, as 2D drawing sets it.
-float CallerDepth(const CInstance* self) {
-    const float saved = g_GRTransform.depth;
-    GR_SetDepth(self != nullptr ? self->depth : 0.0f);
-    const float z = g_GRTransform.depth;
-    g_GRTransform.depth = saved;
-    return z;
-}
-
-BUILTIN_ROUTINE(F_DrawTilemap) {
-    RValue_SetReal(result, -1);
-    if (!CountIs(argc, 3, WrongCount("draw_tilemap").c_str())) return;
-    CLayerTilemapElement* tilemap = TilemapArgument(args);
-    if (tilemap == nullptr) {
-        Console("draw_tilemap() - couldn't find specified tilemap\n");
-        return;
-    }
-    if (tilemap->cells == nullptr) {
-        Error_Display("draw_tilemap() - tilemap element corrupted", false);
-        return;
-    }
-    Layer_DrawTilemap(tilemap, ZOGetFloat(args, 1), ZOGetFloat(args, 2), CallerDepth(self), EffectiveMask(tilemap),
-                      g_GRTransform.viewBox);
-}
-
-BUILTIN_ROUTINE(F_DrawTile) {
-    RValue_SetReal(result, -1);
-    if (!CountIs(argc, 5, WrongCount("draw_tile").c_str())) return;
-    const int32_t tileset_index = ZOGetInt32(args, 0);
-    const CBackground* tileset = Background_Data(tileset_index);
-    if (tileset == nullptr) {
-        Console("draw_tile() - couldn't find specified tilemap\n");
-        return;
-    }
-    const uint32_t data = static_cast<uint32_t>(ZOGetInt32(args, 1));
-    if (static_cast<int64_t>(data & TILE_INDEX_MASK) >= tileset->TileSet().tileCount) {
-        Console("draw_tile() - tile index outside tile set count\n");
-        return;
-    }
-    Layer_DrawTile(tileset_index, data, ZOGetInt32(args, 2), ZOGetFloat(args, 3), ZOGetFloat(args, 4),
-                   CallerDepth(self));
-}
-
 // --- tile data words ---------------------------------------------------------------------------------
 
 enum class TileWord {
@@ -581,8 +537,6 @@ const BuiltinImpl kTilemapBuiltins[] = {
     {"tilemap_get_cell_x_at_pixel", F_TilemapGetCellAtPixel<true>},
     {"tilemap_get_cell_y_at_pixel", F_TilemapGetCellAtPixel<false>},
     {"tilemap_clear", F_TilemapClear},
-    {"draw_tilemap", F_DrawTilemap},
-    {"draw_tile", F_DrawTile},
     {"tilemap_set_global_mask", F_TilemapSetGlobalMask},
     {"tilemap_get_global_mask", F_TilemapGetGlobalMask},
     {"tilemap_set_mask", F_TilemapSetMask},

@@ -20,7 +20,7 @@ RValue* ArgumentSlot(int32_t n) {
 }
 
 bool GetArgumentRelative(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     const bool relative = hooks.argumentRelative != nullptr ? hooks.argumentRelative() : Event_ActionRelative();
     RValue_SetReal(out, relative ? 1.0 : 0.0);
     return true;

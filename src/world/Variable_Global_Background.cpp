@@ -69,10 +69,10 @@ bool SetBackground(ZOObjectBase*, int32_t index, const RValue& value) {
 template <bool Height>
 bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
     CRoom* room = Variable_Global_CurrentRoom();
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     int32_t width = 0, height = 0;
     bool (*size)(int32_t, int32_t*, int32_t*) =
-        hooks.backgroundSize != nullptr ? hooks.backgroundSize : g_RoomBackgroundSize;
+        hooks.backgroundSize != nullptr ? hooks.backgroundSize : World_Hooks().rooms.backgroundSize;
     if (room == nullptr || size == nullptr ||
         !size(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].index, &width, &height)) {
         width = height = 0;

@@ -1,5 +1,6 @@
 // The global built-in variables' state, hooks and registration order.
 #include "world/Variable_Global_BuiltIn.h"
+#include "world/World_Hooks.h"
 
 #include "core/Console_Output.h"
 #include "gamefile/Game_Data.h"
@@ -10,7 +11,6 @@
 namespace {
 
 GlobalVariableState s_state;
-GlobalVariableHooks s_builtInHooks{};
 int32_t s_boundary = 0;
 
 // The registration order; the theme tables hold the accessors.
@@ -53,14 +53,6 @@ void Variable_GlobalState_Reset() {
     s_state = GlobalVariableState{};
 }
 
-void Variable_Global_SetHooks(const GlobalVariableHooks& hooks) {
-    s_builtInHooks = hooks;
-}
-
-const GlobalVariableHooks& Variable_Global_Hooks() {
-    return s_builtInHooks;
-}
-
 void Variable_Global_SetGameIdentity(const GameHeader& header) {
     // Bit 0 of the header's first byte marks a game built without debugging.
     s_state.debug_mode = (header.debug & 1) == 0 ? 1 : 0;
@@ -101,7 +93,7 @@ void BuiltinVars_RegisterGlobal() {
     BuiltIn_RegisterInOrder(kGlobalOrder, static_cast<int32_t>(sizeof kGlobalOrder / sizeof kGlobalOrder[0]), tables,
                             static_cast<int32_t>(sizeof tables / sizeof tables[0]));
     VariableGlobal_MarkArguments();
-    if (s_builtInHooks.registerPlatform != nullptr) s_builtInHooks.registerPlatform();
+    if (World_Hooks().globals.registerPlatform != nullptr) World_Hooks().globals.registerPlatform();
 }
 
 int32_t BuiltinVars_GlobalBoundary() {

@@ -15,6 +15,7 @@
 
 #include "core/Value_RValue.h"
 #include "world/Object_Class.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 #include <ctime>
@@ -54,50 +55,6 @@ enum class ViewVariable : int32_t {
     Camera,
 };
 
-struct GlobalVariableHooks {
-    // The running room (null hook or result: none; getters give 0, setters refuse).
-    CRoom* (*currentRoom)();
-    int32_t (*roomIndex)();          // null: -1
-    void (*roomGoto)(int32_t index); // the room command: the switch happens at frame end
-    int32_t (*roomFirst)();          // null: Room_First of the room table
-    int32_t (*roomLast)();           // null: Room_Last of the room table
-    // Version-2 game-speed timer: while gameSpeedActive answers true, room_speed is its rate.
-    bool (*gameSpeedActive)();
-    double (*gameSpeedGet)();
-    void (*gameSpeedSet)(double framesPerSecond);
-    // Performs an event for every instance (null: Event_PerformAll).
-    void (*performAll)(int32_t type, int32_t number);
-    // Size of a background resource; false when it does not exist (null: g_RoomBackgroundSize).
-    bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);
-    // The view variables (null: they read 0 and take writes without effect).
-    bool (*viewGet)(ViewVariable which, int32_t index, RValue& out);
-    bool (*viewSet)(ViewVariable which, int32_t index, const RValue& value);
-    // Mouse position in the room through the views (null: 0).
-    double (*mouseX)();
-    double (*mouseY)();
-    // Input state of mouse device 0 and the keyboard (null getters: 0; null setters: nothing).
-    int32_t (*mouseButton)();
-    int32_t (*mouseLastButton)();
-    void (*setMouseButton)(int32_t button);
-    void (*setMouseLastButton)(int32_t button);
-    int32_t (*key)();
-    int32_t (*lastKey)();
-    void (*setKey)(int32_t key);
-    void (*setLastKey)(int32_t key);
-    uint16_t (*lastChar)();
-    void (*setLastChar)(int32_t byte);
-    const char* (*keyboardString)();             // UTF-8; null result: ""
-    void (*setKeyboardString)(const char* text); // null text: no text
-    // The calendar time the current_ variables read (null: the local time of the system clock).
-    void (*currentTime)(std::tm* out);
-    // The relative flag of the action being performed (null: the dispatcher's flag).
-    bool (*argumentRelative)();
-    // Registers the platform's os_ and browser_ variables after the globals (null: none).
-    void (*registerPlatform)();
-    // The running game's save area, which game_save_id reads (null: "").
-    std::string (*saveId)();
-};
-
 struct GlobalVariableState {
     int32_t score = 0;
     int32_t lives = -1;
@@ -128,11 +85,9 @@ GlobalVariableState& Variable_GlobalState();
 // Releases the caption references and resets every field.
 void Variable_GlobalState_Reset();
 
-void Variable_Global_SetHooks(const GlobalVariableHooks& hooks);
-const GlobalVariableHooks& Variable_Global_Hooks();
 // The running room through the hooks (null without the hook or a room).
 inline CRoom* Variable_Global_CurrentRoom() {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
 }
 

@@ -43,7 +43,7 @@ bool SetStateFlag(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 void PerformForAll(int32_t number) {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     if (hooks.performAll != nullptr)
         hooks.performAll(EVENT_OTHER, number);
     else
@@ -109,7 +109,7 @@ bool GetProjectName(ZOObjectBase*, int32_t, RValue& out) {
     return SetString(out, State().project_name);
 }
 bool GetSaveId(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     return SetString(out, hooks.saveId != nullptr ? hooks.saveId() : std::string());
 }
 bool GetWorkingDirectory(ZOObjectBase*, int32_t, RValue& out) {
@@ -134,7 +134,7 @@ bool GetCurrentTime(ZOObjectBase*, int32_t, RValue& out) {
 
 std::tm CalendarNow() {
     std::tm now{};
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     if (hooks.currentTime != nullptr) {
         hooks.currentTime(&now);
     } else {

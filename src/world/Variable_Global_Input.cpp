@@ -7,7 +7,7 @@
 namespace {
 
 const GlobalVariableHooks& Hooks() {
-    return Variable_Global_Hooks();
+    return World_Hooks().globals;
 }
 
 template <ViewVariable Which>

@@ -15,26 +15,26 @@ int32_t HookOr(int32_t (*hook)(), int32_t fallback) {
 }
 
 bool GetRoom(ZOObjectBase*, int32_t, RValue& out) {
-    RValue_SetReal(out, HookOr(Variable_Global_Hooks().roomIndex, -1));
+    RValue_SetReal(out, HookOr(World_Hooks().globals.roomIndex, -1));
     return true;
 }
 
 bool SetRoom(ZOObjectBase*, int32_t, const RValue& value) {
     int32_t index = BuiltIn_Round(BuiltIn_Number(value));
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     if (hooks.roomGoto == nullptr) return false;
     hooks.roomGoto(index);
     return true;
 }
 
 bool GetRoomFirst(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     RValue_SetReal(out, hooks.roomFirst != nullptr ? hooks.roomFirst() : Room_First());
     return true;
 }
 
 bool GetRoomLast(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     RValue_SetReal(out, hooks.roomLast != nullptr ? hooks.roomLast() : Room_Last());
     return true;
 }
@@ -112,7 +112,7 @@ bool SetRoomCaption(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 bool GetRoomSpeed(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     if (hooks.gameSpeedActive != nullptr && hooks.gameSpeedActive() && hooks.gameSpeedGet != nullptr) {
         RValue_SetReal(out, hooks.gameSpeedGet());
         return true;
@@ -129,7 +129,7 @@ bool SetRoomSpeed(ZOObjectBase*, int32_t, const RValue& value) {
         Error_ReportRuntime("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
-    const GlobalVariableHooks& hooks = Variable_Global_Hooks();
+    const GlobalVariableHooks& hooks = World_Hooks().globals;
     if (hooks.gameSpeedActive != nullptr && hooks.gameSpeedActive()) {
         if (hooks.gameSpeedSet != nullptr) hooks.gameSpeedSet(number);
         return true;

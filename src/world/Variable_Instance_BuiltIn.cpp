@@ -1,12 +1,12 @@
 // The instance variables' hooks, state and registration order.
 #include "world/Variable_Instance_BuiltIn.h"
+#include "world/World_Hooks.h"
 
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_Tables.h"
 
 namespace {
 
-InstanceVariableHooks s_instanceHooks{};
 InstanceVariableState s_instanceState;
 
 // The registration order; the theme tables hold the accessors.
@@ -30,14 +30,6 @@ const char* const kInstanceOrder[] = {
 // clang-format on
 
 } // namespace
-
-void Variable_Instance_SetHooks(const InstanceVariableHooks& hooks) {
-    s_instanceHooks = hooks;
-}
-
-const InstanceVariableHooks& Variable_Instance_Hooks() {
-    return s_instanceHooks;
-}
 
 InstanceVariableState& Variable_InstanceState() {
     return s_instanceState;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "core/Value_RValue.h"
+#include "world/World_Hooks.h"
 
 #include <cstdint>
 
@@ -53,26 +54,6 @@ enum class PhysicsVariable : int32_t {
     ColNormalY,
 };
 
-struct InstanceVariableHooks {
-    // Recomputes the bounding box now (forced) and clears its dirty mark (null: the stored box
-    // is read as it is).
-    void (*computeBoundingBox)(CInstance* instance);
-    // Tells the current room's layers that the instance's depth changed (null: nothing).
-    void (*depthChanged)(CInstance* instance);
-    // Takes the instance off its layer in the current room (null: nothing).
-    void (*layerRemove)(CInstance* instance);
-    // Puts the instance on the current room's layer `layerId`; false when there is no such
-    // layer (null: there is none).
-    bool (*layerAdd)(CInstance* instance, int32_t layerId);
-    // True when `layerId` names a layer of the current room that scripts see: it exists and
-    // was not made by the runtime for a depth (null: no layer is seen).
-    bool (*layerSeen)(int32_t layerId);
-    // The physics variables: a getter answers false when there is no value to read; a setter
-    // false when refused (null: no value, every write refused).
-    bool (*physicsGet)(CInstance* instance, PhysicsVariable which, int32_t index, RValue& out);
-    bool (*physicsSet)(CInstance* instance, PhysicsVariable which, const RValue& value);
-};
-
 // Values kept by other parts of the frame and read by the variables.
 struct InstanceVariableState {
     int32_t async_load = -1; // result map of the asynchronous event being performed
@@ -81,8 +62,6 @@ struct InstanceVariableState {
     int64_t delta_time = 0;  // microseconds between the last two frames
 };
 
-void Variable_Instance_SetHooks(const InstanceVariableHooks& hooks);
-const InstanceVariableHooks& Variable_Instance_Hooks();
 InstanceVariableState& Variable_InstanceState();
 
 // The instance behind an object base, or null when it is not an instance.

@@ -60,7 +60,7 @@ bool SetDepth(ZOObjectBase* object, int32_t, const RValue& value) {
     float depth = static_cast<float>(BuiltIn_Number(value));
     if (depth == instance->depth) return true;
     instance->SetDepth(depth);
-    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
     if (hooks.depthChanged != nullptr) hooks.depthChanged(instance);
     return true;
 }

@@ -33,7 +33,7 @@ bool GetWebGLEnabled(ZOObjectBase*, int32_t, RValue& out) {
 bool GetLayer(ZOObjectBase* object, int32_t, RValue& out) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return BuiltIn_NoInstance(out);
-    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
     bool seen = instance->on_layer != 0 && hooks.layerSeen != nullptr && hooks.layerSeen(instance->layer);
     RValue_SetReal(out, seen ? instance->layer : -1);
     return true;
@@ -43,7 +43,7 @@ bool SetLayer(ZOObjectBase* object, int32_t, const RValue& value) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return false;
     int32_t layerId = RValue_TruncateInt32(BuiltIn_Number(value));
-    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
     if (hooks.layerRemove != nullptr) hooks.layerRemove(instance);
     instance->layer = layerId;
     if (hooks.layerAdd != nullptr) hooks.layerAdd(instance, layerId);

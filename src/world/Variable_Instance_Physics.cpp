@@ -7,7 +7,7 @@ namespace {
 template <PhysicsVariable Which>
 bool GetPhysics(ZOObjectBase* object, int32_t index, RValue& out) {
     CInstance* instance = Variable_AsInstance(object);
-    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
     if (instance == nullptr || hooks.physicsGet == nullptr) return BuiltIn_NoInstance(out);
     return hooks.physicsGet(instance, Which, index, out);
 }
@@ -15,7 +15,7 @@ bool GetPhysics(ZOObjectBase* object, int32_t index, RValue& out) {
 template <PhysicsVariable Which>
 bool SetPhysics(ZOObjectBase* object, int32_t, const RValue& value) {
     CInstance* instance = Variable_AsInstance(object);
-    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
     if (instance == nullptr || hooks.physicsSet == nullptr) return false;
     return hooks.physicsSet(instance, Which, value);
 }

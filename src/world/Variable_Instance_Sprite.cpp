@@ -10,7 +10,7 @@ template <int32_t CInstance::*Edge>
 bool GetBoundingBox(ZOObjectBase* object, int32_t, RValue& out) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return BuiltIn_NoInstance(out);
-    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
     if (instance->bbox_dirty != 0 && hooks.computeBoundingBox != nullptr) hooks.computeBoundingBox(instance);
     RValue_SetReal(out, instance->*Edge);
     return true;

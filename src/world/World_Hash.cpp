@@ -6,6 +6,7 @@
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
+#include "world/World_Hooks.h"
 
 #include <cstring>
 
@@ -68,13 +69,7 @@ private:
     uint64_t hash_ = 1469598103934665603ull;
 };
 
-WorldHashExtension s_extension = nullptr;
-
 } // namespace
-
-void World_SetHashExtension(WorldHashExtension extension) {
-    s_extension = extension;
-}
 
 uint64_t World_Hash(const WorldHashParts& parts) {
     Hasher hash;
@@ -100,8 +95,8 @@ uint64_t World_Hash(const WorldHashParts& parts) {
     const RandomStateView random = Random_GetState();
     hash.Add(random);
     // Without such state (no physics world) the hash is what it always was.
-    if (s_extension != nullptr) {
-        const uint64_t extra = s_extension();
+    if (World_Hooks().hashExtension != nullptr) {
+        const uint64_t extra = World_Hooks().hashExtension();
         if (extra != 0) hash.Add(extra);
     }
     return hash.Result();

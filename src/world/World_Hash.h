@@ -4,6 +4,8 @@
 // slot (arrays element by element) and the random generator's whole state.
 #pragma once
 
+#include "world/World_Hooks.h"
+
 #include <cstdint>
 
 struct WorldHashParts {
@@ -16,8 +18,3 @@ struct WorldHashParts {
 };
 
 uint64_t World_Hash(const WorldHashParts& parts);
-
-// A digest of state other subsystems keep (the physics world's bodies and particles), mixed into
-// the hash unless it is 0 (nothing kept); null: nothing more.
-using WorldHashExtension = uint64_t (*)();
-void World_SetHashExtension(WorldHashExtension extension);

@@ -31,6 +31,7 @@
 #include "world/Variable_Global_BuiltIn.h"
 
 #include "support/Test_Values.h"
+#include "support/World_HooksEdit.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,7 @@ protected:
         GfxHooks gfx = Gfx_Hooks();
         gfx.savePathMapper = nullptr;
         Gfx_SetHooks(gfx);
-        Run_SetFrameHooks(nullptr, nullptr);
+        ReplaceWorldHooks(&WorldHooks::frame, {nullptr, nullptr});
         Dialog_SetBackend(nullptr);
         Mci_SetCalls(nullptr);
         LoadSave_SetFolders(nullptr, nullptr, nullptr);

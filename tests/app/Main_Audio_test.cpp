@@ -71,7 +71,7 @@ TEST_F(MainAudio, TheSoundStepStartsTheAudioSystemOfANewAudioGame) {
     EXPECT_TRUE(Audio_IsAvailable());
     EXPECT_EQ(Audio_SourceCount(), 128);
     EXPECT_EQ(LoadSave_GameFolder(), "/tmp/runner_main_audio/");
-    const RunServices& run = Run_Services();
+    const RunServices& run = World_Hooks().run;
     ASSERT_NE(run.soundTick, nullptr);
     run.soundTick();
     services_.Run_Finish();

@@ -29,12 +29,13 @@
 #include "gfx/Window_Helpers.h"
 #include "gfx/Window_Main.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "render/AppSurface_Main.h"
 #include "support/Builtin_ListCaller.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Test_Clock.h"
-#include "world/AppSurface_Main.h"
+#include "support/World_HooksEdit.h"
 #include "world/Step_TestGame.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -105,9 +106,9 @@ public:
     // "" when the game runs, else why it cannot here.
     std::string Open(bool onWindow) {
         if (!game.loaded) return "the game did not load: " + game.Error();
-        savedRunner = g_EventCodeRunner;
-        g_EventCodeRunner = LogEvent;
-        savedGlobals = Variable_Global_Hooks();
+        savedRunner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, LogEvent);
+        savedGlobals = World_Hooks().globals;
         savedSurfaceHooks = Gfx_Hooks().surface;
         savedScreenHooks = Gfx_Hooks().screen;
         // The program's start-up: the window, the device, the application surface.
@@ -122,13 +123,13 @@ public:
         GR_ViewPort_Init();
         AppSurface_ResetForGame(kGameWidth, kGameHeight);
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Main_InstallGraphicsRunHooks();
         Main_InstallViewHooks();
-        RunServices services = Run_Services();
+        RunServices services = World_Hooks().run;
         s_programReset = services.displayReset;
         services.displayReset = s_programReset != nullptr ? CountedReset : nullptr;
-        Run_SetServices(services);
+        ReplaceWorldHooks(&WorldHooks::run, services);
         s_resets = 0;
         Run_SetFramePacing(false);
         Run_Start();
@@ -138,13 +139,13 @@ public:
         return GR_Surface_Exists(surface) ? "" : "the drawing pass made no application surface";
     }
     void Close() {
-        Run_SetFrameHooks(nullptr, nullptr);
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::frame, {nullptr, nullptr});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         GfxHooks gfx = Gfx_Hooks();
         gfx.savePathMapper = nullptr;
         Gfx_SetHooks(gfx);
-        Variable_Global_SetHooks(savedGlobals);
+        ReplaceWorldHooks(&WorldHooks::globals, savedGlobals);
         gfx = Gfx_Hooks();
         gfx.surface = savedSurfaceHooks;
         gfx.screen = savedScreenHooks;
@@ -157,7 +158,7 @@ public:
         }
         opened = false;
         g_Display = SDisplayState{};
-        g_EventCodeRunner = savedRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
     }
 
     // One frame; gives what its step logged.
@@ -243,8 +244,8 @@ protected:
 };
 
 TEST_F(ProgramDisplayReset, TheProgramInstallsTheDisplaysCountdownAndItsReset) {
-    EXPECT_EQ(Run_Services().deviceResetCountdown, &g_Display.resizeCountdown);
-    EXPECT_EQ(Run_Services().displayCheckResize, &GR_Display_CheckResize);
+    EXPECT_EQ(World_Hooks().run.deviceResetCountdown, &g_Display.resizeCountdown);
+    EXPECT_EQ(World_Hooks().run.displayCheckResize, &GR_Display_CheckResize);
     EXPECT_EQ(s_programReset, &Graphics_ResetDisplay);
 }
 
@@ -464,8 +465,8 @@ int RunOnTheWindow(const std::string& display, const std::function<void(DisplayP
         return test_support::kChildSkipped;
     }
     gfx::test::PinDriverLibraries();
-    s_endFrame = Run_FrameEndHook();
-    Run_SetFrameHooks(Run_FrameBeginHook(), ReadThenEndFrame);
+    s_endFrame = World_Hooks().frame.end;
+    ReplaceWorldHooks(&WorldHooks::frame, {World_Hooks().frame.begin, ReadThenEndFrame});
     program.RunFrame();
     body(program);
     program.Close();

@@ -8,7 +8,8 @@
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "input/VirtualButton_Table.h"
-#include "world/Camera_Class.h"
+#include "render/Camera_Class.h"
+#include "support/World_HooksEdit.h"
 #include "world/Game_Save.h"
 
 #include <cstdio>
@@ -91,7 +92,7 @@ protected:
     }
     void TearDown() override {
         GameLoad_Reset();
-        GameSave_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::save, {});
         Camera_Manager().Reset();
         VirtualButton_FreeTable();
         for (int32_t id : buffers) Buffer_Delete(id);

@@ -11,6 +11,7 @@
 #include "input/VirtualButton_Table.h"
 #include "platform/Game_OptionsIni.h"
 #include "support/Console_Capture.h"
+#include "support/World_HooksEdit.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -23,14 +24,14 @@ class MainInput : public ::testing::Test {
 protected:
     void SetUp() override {
         services = Main_StandInServices();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         VirtualButton_FreeTable();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
-        Variable_Global_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::globals, {});
         Options_IniFile().Clear();
         VirtualButton_FreeTable();
         Main_Settings() = MainSettings{};
@@ -41,20 +42,20 @@ protected:
 
 TEST_F(MainInput, TheStepAndTheFrameReachTheInput) {
     Main_InstallInputHooks();
-    EXPECT_EQ(Step_Hooks().input, &IO_Update);
-    EXPECT_EQ(Step_Hooks().keyboard, &IO_PerformKeyboardEvents);
-    EXPECT_EQ(Step_Hooks().joystick, &IO_PerformJoystickEvents);
-    EXPECT_EQ(Step_Hooks().mouse, &IO_PerformMouseEvents);
-    EXPECT_EQ(Run_Services().inputClear, &IO_Clear);
-    EXPECT_EQ(Run_Services().virtualButtonsDraw, &VirtualButton_Draw);
-    EXPECT_EQ(Run_Services().virtualButtonsClearAll, &VirtualButton_ClearAll);
-    EXPECT_EQ(Run_Services().gamepadPostDiscovered, &Gamepad_PostDiscovered);
+    EXPECT_EQ(World_Hooks().step.input, &IO_Update);
+    EXPECT_EQ(World_Hooks().step.keyboard, &IO_PerformKeyboardEvents);
+    EXPECT_EQ(World_Hooks().step.joystick, &IO_PerformJoystickEvents);
+    EXPECT_EQ(World_Hooks().step.mouse, &IO_PerformMouseEvents);
+    EXPECT_EQ(World_Hooks().run.inputClear, &IO_Clear);
+    EXPECT_EQ(World_Hooks().run.virtualButtonsDraw, &VirtualButton_Draw);
+    EXPECT_EQ(World_Hooks().run.virtualButtonsClearAll, &VirtualButton_ClearAll);
+    EXPECT_EQ(World_Hooks().run.gamepadPostDiscovered, &Gamepad_PostDiscovered);
     // The keyboard variables read the input tables.
     IO_ResetState();
     IO_SetKeyboardString("typed");
-    ASSERT_NE(Variable_Global_Hooks().keyboardString, nullptr);
-    EXPECT_STREQ(Variable_Global_Hooks().keyboardString(), "typed");
-    Variable_Global_Hooks().setMouseButton(3);
+    ASSERT_NE(World_Hooks().globals.keyboardString, nullptr);
+    EXPECT_STREQ(World_Hooks().globals.keyboardString(), "typed");
+    World_Hooks().globals.setMouseButton(3);
     EXPECT_EQ(IO_GetMouseButton(0), 3);
 }
 

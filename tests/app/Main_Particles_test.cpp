@@ -14,7 +14,8 @@
 #include "particles/Particle_Shapes.h"
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
-#include "world/Room_Draw.h"
+#include "render/Room_Draw.h"
+#include "support/World_HooksEdit.h"
 #include "world/Room_Main.h"
 #include "world/Step_TestGame.h"
 
@@ -50,10 +51,10 @@ protected:
         ParticleShapes_CreateTextures();
         Log().clear();
         Actions().clear();
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = LogEvent;
+        saved_runner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, LogEvent);
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Start();
         Log().clear();
         Actions()[kDraw] = [this](CInstance*) {
@@ -64,9 +65,9 @@ protected:
         };
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
-        g_EventCodeRunner = saved_runner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
         Actions().clear();
         Particle_FreeAll();
         GR_Surface_FreeAll(); // the application surface of the room drawing pass
@@ -107,7 +108,7 @@ TEST_F(DrawStageTest, TheInstalledHooksUpdateAndDrawTheSystemsEveryStep) {
     Main_InstallViewHooks(); // the room drawing pass, which draws the systems among the instances
     EXPECT_EQ(services.shutdown[static_cast<int>(MainShutdownStep::Particles)], &Particle_FreeAll);
     EXPECT_EQ(services.Particle_CreateTextures, &ParticleShapes_CreateTextures);
-    EXPECT_EQ(Run_Services().effectParticlesClear, &Effect_Clear);
+    EXPECT_EQ(World_Hooks().run.effectParticlesClear, &Effect_Clear);
 
     const int32_t type = ParticleType_Create();
     ParticleType_SetSpeed(type, 1, 1, 0, 0);

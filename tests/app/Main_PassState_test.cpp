@@ -7,7 +7,7 @@
 #include "gfx/GR_Surface.h"
 #include "platform/Dialog_Error.h"
 #include "platform/HighScore_Table.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 #include "world/Event_Dispatch.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"

@@ -20,6 +20,7 @@
 #include "platform/External_TestFolders.h"
 #include "platform/Platform_Query.h"
 #include "support/GameFile_Fixture.h"
+#include "support/World_HooksEdit.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -39,10 +40,10 @@ protected:
         ExternalFolders::SetUp();
         InstallInGame();
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         StepHooks step{};
         step.input = [] { g_log.push_back("input"); };
-        Step_SetHooks(step);
+        ReplaceWorldHooks(&WorldHooks::step, step);
         g_log.clear();
         PauseEvent_Reset();
         services = Main_StandInServices();
@@ -51,10 +52,10 @@ protected:
     }
     void TearDown() override {
         Run_Reset();
-        Step_SetHooks({});
-        Run_SetServices({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
+        ReplaceWorldHooks(&WorldHooks::run, {});
         Input_SetHooks({});
-        Variable_Global_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::globals, {});
         Code_Constant_SetPlatformHook(nullptr);
         Code_Constant_FreeAll();
         LoadHooks load = Load_Hooks();
@@ -120,17 +121,17 @@ TEST_F(PlatformFamilyWiring, ThePlatformsTickFollowsTheInputStageAndTheWindowsNo
     ASSERT_NE(Input_Hooks().pauseEvent, nullptr);
     Input_Hooks().pauseEvent();
     EXPECT_FALSE(Platform_IsPaused());
-    Step_Hooks().input();
+    World_Hooks().step.input();
     EXPECT_EQ(g_log, std::vector<std::string>{"input"});
     EXPECT_TRUE(Platform_IsPaused());
-    Step_Hooks().input();
+    World_Hooks().step.input();
     EXPECT_FALSE(Platform_IsPaused());
-    EXPECT_EQ(Step_Hooks().crossThreadCalls, &ScriptCallbackQueue_Run);
+    EXPECT_EQ(World_Hooks().step.crossThreadCalls, &ScriptCallbackQueue_Run);
     // Installing again keeps one input stage.
     Main_InstallPlatformServices(services);
     Main_InstallPlatformHooks();
     g_log.clear();
-    Step_Hooks().input();
+    World_Hooks().step.input();
     EXPECT_EQ(g_log, std::vector<std::string>{"input"});
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Services.h"
+#include "support/World_HooksEdit.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Run_Main.h"
 
@@ -63,7 +64,7 @@ TEST(MainRunStart, TheProgramsRunStartHandsManualVSyncAndTheProfileDumpToTheRun)
     diagnostics.profilerInit = [](const char* file, int32_t frames) {
         g_profilerInit = std::string(file != nullptr ? file : "(none)") + " " + std::to_string(frames);
     };
-    Frame_SetDiagnostics(diagnostics);
+    ReplaceWorldHooks(&WorldHooks::diagnostics, diagnostics);
     settings.manualVsync = true;
     settings.profileDumpFile = "frames.txt";
     settings.profileDumpSeconds = 300;
@@ -72,7 +73,7 @@ TEST(MainRunStart, TheProgramsRunStartHandsManualVSyncAndTheProfileDumpToTheRun)
     EXPECT_TRUE(Run_ManualVSync());
     EXPECT_EQ(g_profilerInit, "frames.txt 300");
     settings = saved;
-    Frame_SetDiagnostics({});
+    ReplaceWorldHooks(&WorldHooks::diagnostics, {});
     Run_Reset();
 }
 

@@ -17,6 +17,7 @@
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
 #include "resources/Sprite_VectorDraw.h"
+#include "support/World_HooksEdit.h"
 #include "world/Run_Main.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ protected:
         GfxHooks gfx = Gfx_Hooks();
         gfx.savePathMapper = nullptr;
         Gfx_SetHooks(gfx);
-        Run_SetFrameHooks(nullptr, nullptr);
+        ReplaceWorldHooks(&WorldHooks::frame, {nullptr, nullptr});
         LoadSave_SetFolders(nullptr, nullptr, nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(m_root, ignored);

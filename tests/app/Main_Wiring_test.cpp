@@ -38,6 +38,7 @@
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
+#include "world/World_Hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ const std::map<std::string, std::string> kMainWiring_NullOnPurpose = {
     {"gfx.texturePixelsAhead find", "set only while a load decodes its pages ahead (PageDecode_Start to _Finish)"},
     {"gfx.texturePixelsAhead release", "the same"},
     {"gfx windowInput", "set from the start-up step IO_Init until the run finishes (IO_InstallWindowInput)"},
+    {"instances scriptObjectSetUp", "set by the script-object library only while a game runs in script-object mode"},
     {"ds jsonObjectConverter", "set by JS_SetScriptObjectMode only for a game in script-object mode"},
     {"load gameCodeFillLink", "the link to compiled game code: set by the game's own main, runner reads a file"},
 };
@@ -76,7 +78,7 @@ struct MainWiring_Entry {
     }
 
 std::vector<MainWiring_Entry> MainWiring_StepHooks() {
-    const StepHooks& h = Step_Hooks();
+    const StepHooks& h = World_Hooks().step;
     static_assert(sizeof(StepHooks) == 17 * sizeof(void*), "list every StepHooks field here");
     return {MAIN_WIRING_FIELD("step", h, garbagePass),
             MAIN_WIRING_FIELD("step", h, reapplyGraphicsState),
@@ -98,7 +100,7 @@ std::vector<MainWiring_Entry> MainWiring_StepHooks() {
 }
 
 std::vector<MainWiring_Entry> MainWiring_RunServices() {
-    const RunServices& h = Run_Services();
+    const RunServices& h = World_Hooks().run;
     static_assert(sizeof(RunServices) == 29 * sizeof(void*), "list every RunServices field here");
     return {MAIN_WIRING_FIELD("run", h, pumpMessages),
             MAIN_WIRING_FIELD("run", h, switchPending),
@@ -141,6 +143,78 @@ std::vector<MainWiring_Entry> MainWiring_Services() {
     return entries;
 }
 
+// The entries of world's hooks beside the step's, the run's and the variables' (listed with their
+// own tables): WorldHooks's size counts every entry of every part.
+std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
+    const WorldHooks& w = World_Hooks();
+    static_assert(sizeof(WorldHooks) == 146 * sizeof(void*), "list every WorldHooks field here");
+    static_assert(sizeof(WorldHooks::Frame) == 2 * sizeof(void*), "list every field here");
+    static_assert(sizeof(WorldHooks::Instances) == 13 * sizeof(void*), "list every field here");
+    static_assert(sizeof(Instance_SkeletonHooks) == 11 * sizeof(void*), "list every field here");
+    static_assert(sizeof(GameSaveHooks) == 14 * sizeof(void*), "list every field here");
+    static_assert(sizeof(WorldHooks::Events) == 6 * sizeof(void*), "list every field here");
+    static_assert(sizeof(WorldHooks::Rooms) == 18 * sizeof(void*), "list every field here");
+    const WorldHooks::Instances& i = w.instances;
+    const GameSaveHooks& save = w.save;
+    const WorldHooks::Events& e = w.events;
+    const WorldHooks::Rooms& r = w.rooms;
+    return {MAIN_WIRING_FIELD("frame", w.frame, begin),
+            MAIN_WIRING_FIELD("frame", w.frame, end),
+            MAIN_WIRING_FIELD("instances", i, scriptObjectSetUp),
+            MAIN_WIRING_FIELD("instances", i, activationChanged),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, create),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, free),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, clone),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, frameCount),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, box),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, point),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, rectangle),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, ellipse),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, line),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, skeletons),
+            MAIN_WIRING_FIELD("skeletons", i.skeletons, sprite),
+            MAIN_WIRING_FIELD("game save cameras", save.cameras, write),
+            MAIN_WIRING_FIELD("game save cameras", save.cameras, read),
+            MAIN_WIRING_FIELD("game save cameras", save.cameras, apply),
+            MAIN_WIRING_FIELD("game save cameras", save.cameras, discard),
+            MAIN_WIRING_FIELD("game save virtual buttons", save.virtualButtons, write),
+            MAIN_WIRING_FIELD("game save virtual buttons", save.virtualButtons, read),
+            MAIN_WIRING_FIELD("game save virtual buttons", save.virtualButtons, apply),
+            MAIN_WIRING_FIELD("game save virtual buttons", save.virtualButtons, discard),
+            MAIN_WIRING_FIELD("game save layers", save.layers, write),
+            MAIN_WIRING_FIELD("game save layers", save.layers, read),
+            MAIN_WIRING_FIELD("game save layers", save.layers, apply),
+            MAIN_WIRING_FIELD("game save layers", save.layers, discard),
+            MAIN_WIRING_FIELD("game save", save, addInstanceToLayer),
+            MAIN_WIRING_FIELD("game save", save, instanceLayer),
+            MAIN_WIRING_FIELD("events", e, codeRunner),
+            MAIN_WIRING_FIELD("events", e, functionFinder),
+            MAIN_WIRING_FIELD("events", e, functionRunner),
+            MAIN_WIRING_FIELD("collisions", e.collisions, pairCount),
+            MAIN_WIRING_FIELD("collisions", e.collisions, pairAt),
+            MAIN_WIRING_FIELD("collisions", e.collisions, collide),
+            MAIN_WIRING_FIELD("room parts", r.parts, loadLayers),
+            MAIN_WIRING_FIELD("room parts", r.parts, copyLayers),
+            MAIN_WIRING_FIELD("room parts", r.parts, clearLayers),
+            MAIN_WIRING_FIELD("room parts", r.parts, cameraFromView),
+            MAIN_WIRING_FIELD("room parts", r.parts, cameraClone),
+            MAIN_WIRING_FIELD("room parts", r.parts, cameraDestroy),
+            MAIN_WIRING_FIELD("room instance layers", r.instanceLayers, created),
+            MAIN_WIRING_FIELD("room instance layers", r.instanceLayers, copied),
+            MAIN_WIRING_FIELD("room instance layers", r.instanceLayers, removed),
+            MAIN_WIRING_FIELD("room layers", r.layers, find_by_id),
+            MAIN_WIRING_FIELD("room layers", r.layers, find_by_name),
+            MAIN_WIRING_FIELD("room physics", r.physics, createWorld),
+            MAIN_WIRING_FIELD("room physics", r.physics, copyWorld),
+            MAIN_WIRING_FIELD("room physics", r.physics, destroyWorld),
+            MAIN_WIRING_FIELD("room physics", r.physics, createBody),
+            MAIN_WIRING_FIELD("room physics", r.physics, rebuildBody),
+            MAIN_WIRING_FIELD("room physics", r.physics, destroyBody),
+            MAIN_WIRING_FIELD("rooms", r, backgroundSize),
+            MAIN_WIRING_FIELD("world", w, loadSavedGame),
+            MAIN_WIRING_FIELD("world", w, hashExtension)};
+}
+
 // The hooks of single entries the program installs outside the tables.
 std::vector<MainWiring_Entry> MainWiring_SingleHooks() {
     ErrorRunHooks errors = Error_SetRunHooks({});
@@ -166,7 +240,7 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     };
     // clang-format off
     {
-        const GlobalVariableHooks& h = Variable_Global_Hooks();
+        const GlobalVariableHooks& h = World_Hooks().globals;
         static_assert(sizeof(GlobalVariableHooks) == 30 * sizeof(void*), "list every field here");
         add({MAIN_WIRING_FIELD("globals", h, currentRoom),        MAIN_WIRING_FIELD("globals", h, roomIndex),
              MAIN_WIRING_FIELD("globals", h, roomGoto),           MAIN_WIRING_FIELD("globals", h, roomFirst),
@@ -186,7 +260,7 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     }
     // clang-format on
     {
-        const InstanceVariableHooks& h = Variable_Instance_Hooks();
+        const InstanceVariableHooks& h = World_Hooks().instanceVariables;
         static_assert(sizeof(InstanceVariableHooks) == 7 * sizeof(void*), "list every field here");
         add({MAIN_WIRING_FIELD("instance variables", h, computeBoundingBox),
              MAIN_WIRING_FIELD("instance variables", h, depthChanged),
@@ -197,18 +271,13 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
              MAIN_WIRING_FIELD("instance variables", h, physicsSet)});
     }
     {
-        const FrameDiagnostics& h = Frame_Diagnostics();
+        const FrameDiagnostics& h = World_Hooks().diagnostics;
         static_assert(sizeof(FrameDiagnostics) == 8 * sizeof(void*), "list every field here");
         add({MAIN_WIRING_FIELD("diagnostics", h, profilerInit), MAIN_WIRING_FIELD("diagnostics", h, profilerBeginFrame),
              MAIN_WIRING_FIELD("diagnostics", h, profilerEndFrame),
              MAIN_WIRING_FIELD("diagnostics", h, profilerBeginStep),
              MAIN_WIRING_FIELD("diagnostics", h, profilerEndStep), MAIN_WIRING_FIELD("diagnostics", h, barBegin),
              MAIN_WIRING_FIELD("diagnostics", h, barEnd), MAIN_WIRING_FIELD("diagnostics", h, addTag)});
-    }
-    {
-        const GameSaveHooks& h = GameSave_Hooks();
-        add({MAIN_WIRING_FIELD("game save", h.cameras, write), MAIN_WIRING_FIELD("game save", h.virtualButtons, write),
-             MAIN_WIRING_FIELD("game save", h, addInstanceToLayer)});
     }
     // The interpreter's call stack for the allocation log (start-up step VM_Init).
     add({MainWiring_Entry{"memory log call stack", MemoryManager::GetCallStackProvider() != nullptr}});
@@ -428,7 +497,7 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
                 return 1;
             }
             for (const auto& table : {MainWiring_Services(), MainWiring_StepHooks(), MainWiring_RunServices(),
-                                      MainWiring_OtherTables(), MainWiring_FolderHooks()})
+                                      MainWiring_WorldHooks(), MainWiring_OtherTables(), MainWiring_FolderHooks()})
                 entries.insert(entries.end(), table.begin(), table.end());
             // The entries a mode switches: script-object mode, which the wiring game leaves off.
             JS_SetScriptObjectMode(true);

@@ -18,6 +18,7 @@
 
 #include "app/Runner_Process.h"
 #include "gamefile/GameFile_Writer.h"
+#include "support/World_HooksEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -37,18 +38,17 @@ std::vector<std::string> g_order;
 class NetworkWiring : public ::testing::Test {
 protected:
     void SetUp() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Net_ResetTable();
         Async_ResetRequests();
         g_order.clear();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         NetHooks hooks = Net_Hooks();
         hooks.performEvent = nullptr;
         Net_SetHooks(hooks);
         ResourcesHooks resources = Resources_Hooks();
-        resources.httpGet = nullptr;
         resources.httpGet = nullptr;
         Resources_SetHooks(resources);
         Net_ResetTable();
@@ -58,7 +58,7 @@ protected:
 
 TEST_F(NetworkWiring, TheStepsNetworkStageRunsTheSocketTable) {
     Main_InstallNetworkHooks();
-    const StepHooks& hooks = Step_Hooks();
+    const StepHooks& hooks = World_Hooks().step;
     ASSERT_NE(hooks.network, nullptr);
     ASSERT_NE(hooks.httpTick, nullptr);
     // A UDP socket with a datagram waiting: the stage reads it and performs its event.

@@ -1,11 +1,11 @@
 // The room on the screen end to end: the runner with the test room's compiled functions runs the
 // room in its window under an X server of its own, saves the window through screen_save after
 // ten frames and ends; the saved image equals the golden image that the OpenGL device drew
-// offscreen for the same room (tests/world/golden/room_draw.png).
+// offscreen for the same room (tests/render/golden/room_draw.png).
 #include "Runner_Process.h"
 
+#include "render/Room_Draw_TestGame.h"
 #include "support/Gfx_Golden.h"
-#include "world/Room_Draw_TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace runner_process;
 
-const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/world/golden/room_draw.png";
+const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/render/golden/room_draw.png";
 
 class RoomDrawEndToEnd : public runner_process::ProgramInFolderTest {
 protected:

@@ -8,6 +8,7 @@
 #include "core/vm/VM_StackTrace.h"
 #include "support/Console_Capture.h"
 #include "support/Test_Clock.h"
+#include "support/World_HooksEdit.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Run_Main.h"
 
@@ -31,7 +32,7 @@ protected:
         Run_GameSpeedTimer().SetFPS(0);
         Run_SetHasGameSpeed(false);
         Frame_SetDebugDisplay(0);
-        Frame_SetDiagnostics({});
+        ReplaceWorldHooks(&WorldHooks::diagnostics, {});
     }
 };
 
@@ -75,7 +76,7 @@ int g_tags = 0;
 TEST_F(DebugBuiltins, DebugTextsAreTaggedForTheDebuggerInVersion2ModeOnly) {
     FrameDiagnostics diagnostics{};
     diagnostics.addTag = [](const char*, int32_t kind) { g_tags += kind == 1; };
-    Frame_SetDiagnostics(diagnostics);
+    ReplaceWorldHooks(&WorldHooks::diagnostics, diagnostics);
     const struct {
         BuiltinContext context;
         int tags;

@@ -17,9 +17,9 @@
 #include "input/VirtualButton_Table.h"
 #include "load/Game_Load.h"
 #include "platform/External_TestFolders.h"
+#include "render/AppSurface_Main.h"
 #include "support/Scoped_Env.h"
 #include "support/Test_Clock.h"
-#include "world/AppSurface_Main.h"
 
 #include <set>
 

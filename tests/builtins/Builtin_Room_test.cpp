@@ -5,6 +5,7 @@
 
 #include "core/Support_Random.h"
 #include "core/Support_RuntimeRandom.h"
+#include "support/World_HooksEdit.h"
 
 namespace world_test {
 namespace {
@@ -101,9 +102,9 @@ TEST_F(RoomBuiltins, TransitionsAnswerMinusOne) {
 TEST_F(RoomBuiltins, RestartInVersionTwoTagsTheDebugger) {
     static std::vector<std::string> tags;
     tags.clear();
-    RunServices services = Run_Services();
+    RunServices services = World_Hooks().run;
     services.debuggerAddTag = [](int32_t kind, const char* text) { tags.push_back(std::to_string(kind) + ":" + text); };
-    Run_SetServices(services);
+    ReplaceWorldHooks(&WorldHooks::run, services);
     Direct_game_restart();
     EXPECT_TRUE(tags.empty());
     RunGameInfo info = Run_GameInfo();

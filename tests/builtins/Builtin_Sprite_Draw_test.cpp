@@ -13,7 +13,7 @@
 #include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Draw.h"
 #include "world/Instance_Class.h"
-#include "world/Room_Draw.h"
+#include "world/Instance_Drawn.h"
 
 #include <cmath>
 #include <functional>

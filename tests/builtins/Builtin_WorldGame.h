@@ -16,6 +16,7 @@
 #include "core/Variable_Global.h"
 #include "load/Game_Load.h"
 #include "resources/Sprite_Main.h"
+#include "support/World_HooksEdit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
@@ -134,28 +135,28 @@ protected:
         Error_SetLastText("");
         Log().clear();
         Actions().clear();
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = RunEvent;
+        saved_runner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, RunEvent);
         Instance_SetSlotCount(kSlots);
         globals = std::make_unique<ZOObjectBase>(kGlobals, VALUE_UNSET);
         Variable_SetGlobalObject(globals.get());
         Variable_GlobalState_Reset();
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Start();
         self = CInstance::Find(100001);
         ASSERT_NE(self, nullptr);
         Log().clear();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         Instance_DeleteAll();
         Variable_SetGlobalObject(nullptr);
         globals.reset();
         Instance_SetSlotCount(0);
         Variable_GlobalState_Reset();
-        g_EventCodeRunner = saved_runner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
         Actions().clear();
         Event_SetActionRelative(false);
         Sprite_Init();

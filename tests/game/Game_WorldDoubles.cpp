@@ -2,6 +2,7 @@
 
 #include "core/Function_Table.h"
 #include "core/Value_Convert.h"
+#include "support/World_HooksEdit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
@@ -156,23 +157,23 @@ ViewDouble& WorldDoubles_View() {
 
 void WorldDoubles_InstallViews() {
     s_view = ViewDouble{};
-    s_savedHooks = Variable_Global_Hooks();
+    s_savedHooks = World_Hooks().globals;
     GlobalVariableHooks hooks = s_savedHooks;
     hooks.viewGet = ViewGet;
     hooks.viewSet = ViewSet;
-    Variable_Global_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::globals, hooks);
 }
 
 void WorldDoubles_UninstallViews() {
-    Variable_Global_SetHooks(s_savedHooks);
+    ReplaceWorldHooks(&WorldHooks::globals, s_savedHooks);
 }
 
 void WorldDoubles_InstallItemCollisions() {
-    Event_SetCollisionHooks({ItemPairCount, ItemPairAt, Overlap});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, {ItemPairCount, ItemPairAt, Overlap});
 }
 
 void WorldDoubles_UninstallCollisions() {
-    Event_SetCollisionHooks({nullptr, nullptr, nullptr});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, {nullptr, nullptr, nullptr});
 }
 
 void WorldDoubles_Attach(GameHarness* game) {

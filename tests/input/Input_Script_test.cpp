@@ -14,6 +14,7 @@
 #include "gfx/GR_Display.h"
 #include "support/Scoped_Env.h"
 #include "support/Scratch_Folder.h"
+#include "support/World_HooksEdit.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -152,21 +153,21 @@ void RecordShownFrame(bool) {
 TEST(InputScript, AFrameHashLineIsWrittenOnceTheFrameHasBeenShown) {
     const ScratchFolder folder("input_script_");
     s_hashFile = folder.Path() + "/hashes.txt";
-    const StepHooks step = Step_Hooks();
-    const RunFrameBegin begin = Run_FrameBeginHook();
-    const RunFrameEnd end = Run_FrameEndHook();
+    const StepHooks step = World_Hooks().step;
+    const RunFrameBegin begin = World_Hooks().frame.begin;
+    const RunFrameEnd end = World_Hooks().frame.end;
     const SDisplayHooks display = Gfx_Hooks().display;
-    Run_SetFrameHooks(begin, RecordShownFrame);
+    ReplaceWorldHooks(&WorldHooks::frame, {begin, RecordShownFrame});
     bool installed = false;
     {
         const ScopedEnv hashes("RUNNER_FRAME_HASHES", s_hashFile.c_str());
         installed = InputScript_Install();
     }
-    const RunFrameEnd scripted = Run_FrameEndHook();
+    const RunFrameEnd scripted = World_Hooks().frame.end;
     if (installed && scripted != nullptr) scripted(true);
     // The program's hooks come back for the suite's other tests.
-    Step_SetHooks(step);
-    Run_SetFrameHooks(begin, end);
+    ReplaceWorldHooks(&WorldHooks::step, step);
+    ReplaceWorldHooks(&WorldHooks::frame, {begin, end});
     GfxHooks gfx = Gfx_Hooks();
     gfx.display = display;
     Gfx_SetHooks(gfx);

@@ -12,6 +12,7 @@
 
 #include "input/Input_Events.h"
 #include "resources/Sprite_Main.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
@@ -141,15 +142,15 @@ protected:
         ASSERT_TRUE(game.loaded) << game.Error();
         EventLog().clear();
         EventActions().clear();
-        savedRunner = g_EventCodeRunner;
-        g_EventCodeRunner = LogInputEvent;
+        savedRunner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, LogInputEvent);
         Run_Reset();
         StepHooks hooks{};
         hooks.input = IO_Update;
         hooks.keyboard = IO_PerformKeyboardEvents;
         hooks.joystick = IO_PerformJoystickEvents;
         hooks.mouse = IO_PerformMouseEvents;
-        Step_SetHooks(hooks);
+        ReplaceWorldHooks(&WorldHooks::step, hooks);
         IO_ResetEventStages();
         IO_SetJoystickStageEnabled(true);
         Run_Start();
@@ -163,11 +164,11 @@ protected:
         EventLog().clear();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         Sprite_FreeAll();
         Instance_SetVersion2Mode(false);
-        g_EventCodeRunner = savedRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
         EventActions().clear();
         InputTest::TearDown();
     }

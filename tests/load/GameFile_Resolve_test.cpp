@@ -19,6 +19,7 @@
 #include "core/Variable_Names.h"
 #include "load/Game_Load.h"
 #include "load/Game_Resolve.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"
@@ -332,8 +333,8 @@ TEST_F(GameResolve, AnObjectEventRunsItsCompiledFunctionThroughTheLoadersWiring)
     LoadHooks load = Load_Hooks();
     load.gameCodeFillLink = FillTestLink;
     Load_SetHooks(load);
-    EventCodeRunner saved = g_EventCodeRunner;
-    g_EventCodeRunner = GameCode_RunEvent;
+    EventCodeRunner saved = World_Hooks().events.codeRunner;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, GameCode_RunEvent);
     ASSERT_TRUE(RunnerLoadGame(data_, {}));
     ASSERT_TRUE(Code_Load(data_, data_.image, data_.size)) << data_.error;
     ASSERT_TRUE(LoadGameData(data_)) << data_.error;
@@ -348,7 +349,7 @@ TEST_F(GameResolve, AnObjectEventRunsItsCompiledFunctionThroughTheLoadersWiring)
     EXPECT_FALSE(GameCode_RunEvent(2, nullptr, nullptr));
     EXPECT_FALSE(GameCode_RunEvent(-1, nullptr, nullptr));
     EXPECT_EQ(g_eventRuns, 2);
-    g_EventCodeRunner = saved;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved);
 }
 
 } // namespace

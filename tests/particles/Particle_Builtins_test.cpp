@@ -14,6 +14,7 @@
 #include "world/Room_Main.h"
 
 #include "support/Test_Values.h"
+#include "support/World_HooksEdit.h"
 #include <cstring>
 #include <strings.h>
 
@@ -275,16 +276,17 @@ protected:
         info.version2 = true;
         Run_SetGameInfo(info);
         g_placed.clear();
-        Room_SetLayerLookup(RoomLayerLookup{[](CRunningRoom*, int32_t id, RoomLayerRef* out) {
-                                                if (id != 4) return false;
-                                                *out = RoomLayerRef{nullptr, 4, 25};
-                                                return true;
-                                            },
-                                            [](CRunningRoom*, const char* name, RoomLayerRef* out) {
-                                                if (strcasecmp(name, "Sparks") != 0) return false;
-                                                *out = RoomLayerRef{nullptr, 4, 25};
-                                                return true;
-                                            }});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers,
+                          RoomLayerLookup{[](CRunningRoom*, int32_t id, RoomLayerRef* out) {
+                                              if (id != 4) return false;
+                                              *out = RoomLayerRef{nullptr, 4, 25};
+                                              return true;
+                                          },
+                                          [](CRunningRoom*, const char* name, RoomLayerRef* out) {
+                                              if (strcasecmp(name, "Sparks") != 0) return false;
+                                              *out = RoomLayerRef{nullptr, 4, 25};
+                                              return true;
+                                          }});
         ParticlesHooks particles = Particles_Hooks();
         particles.layers = ParticleLayerElements{[](CRunningRoom*, const RoomLayerRef& layer, int32_t) {
                                                      g_placed.push_back("layer " + std::to_string(layer.id));
@@ -299,7 +301,7 @@ protected:
     }
     void TearDown() override {
         Particle_Init();
-        Room_SetLayerLookup({});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers, {});
         Room_SetCurrent(nullptr);
         BuiltinsTest::TearDown();
     }

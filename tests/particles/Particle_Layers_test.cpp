@@ -3,6 +3,7 @@
 #include "particles/Particle_TestSupport.h"
 
 #include "particles/Particles_Hooks.h"
+#include "support/World_HooksEdit.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
 
@@ -64,27 +65,30 @@ protected:
         g_calls.clear();
         g_nextElement = 1;
         g_layersRefuse = false;
-        Room_SetLayerLookup(RoomLayerLookup{
-            [](CRunningRoom* room, int32_t id, RoomLayerRef* out) {
-                return Find(
-                    room, [](const FakeLayer& l, const void* k) { return l.id == *static_cast<const int32_t*>(k); },
-                    &id, out);
-            },
-            [](CRunningRoom* room, const char* name, RoomLayerRef* out) {
-                return Find(
-                    room,
-                    [](const FakeLayer& l, const void* k) {
-                        return strcasecmp(l.name, static_cast<const char*>(k)) == 0;
-                    },
-                    name, out);
-            }});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers,
+                          RoomLayerLookup{[](CRunningRoom* room, int32_t id, RoomLayerRef* out) {
+                                              return Find(
+                                                  room,
+                                                  [](const FakeLayer& l, const void* k) {
+                                                      return l.id == *static_cast<const int32_t*>(k);
+                                                  },
+                                                  &id, out);
+                                          },
+                                          [](CRunningRoom* room, const char* name, RoomLayerRef* out) {
+                                              return Find(
+                                                  room,
+                                                  [](const FakeLayer& l, const void* k) {
+                                                      return strcasecmp(l.name, static_cast<const char*>(k)) == 0;
+                                                  },
+                                                  name, out);
+                                          }});
         ParticlesHooks particles = Particles_Hooks();
         particles.layers = kElements;
         Particles_SetHooks(particles);
     }
     void TearDown() override {
         Particle_Init();
-        Room_SetLayerLookup({});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers, {});
         Room_SetTargetRoom(-1);
         Run_Reset();
         Room_FreeAll();

@@ -24,16 +24,17 @@
 #include "physics/Physics_Variables.h"
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Class.h"
 #include "world/Room_Main.h"
-#include "world/Room_Physics.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
 #include "world/World_Hash.h"
+#include "world/World_Hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,8 @@ protected:
         Error_SetLastText("");
         Log().clear();
         OnCollision() = nullptr;
-        savedRunner = g_EventCodeRunner;
-        g_EventCodeRunner = RunEvent;
+        savedRunner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, RunEvent);
         globals = std::make_unique<ZOObjectBase>(2, VALUE_UNSET);
         Variable_SetGlobalObject(globals.get());
         Variable_GlobalState_Reset();
@@ -147,28 +148,28 @@ protected:
         Physics_InstallRoomHooks();
         StepHooks step{};
         step.physicsStep = Physics_StepRoom;
-        Step_SetHooks(step);
-        savedVariables = Variable_Instance_Hooks();
+        ReplaceWorldHooks(&WorldHooks::step, step);
+        savedVariables = World_Hooks().instanceVariables;
         InstanceVariableHooks variables = savedVariables;
         variables.physicsGet = Physics_GetVariable;
         variables.physicsSet = Physics_SetVariable;
-        Variable_Instance_SetHooks(variables);
+        ReplaceWorldHooks(&WorldHooks::instanceVariables, variables);
         savedCheckHook = Physics_SetCheckHook(nullptr);
         Run_Start();
         ASSERT_NE(Room_Current(), nullptr);
         ASSERT_NE(World(), nullptr);
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         Instance_DeleteAll();
-        Room_SetPhysicsHooks({});
-        Variable_Instance_SetHooks(savedVariables);
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::physics, {});
+        ReplaceWorldHooks(&WorldHooks::instanceVariables, savedVariables);
         Physics_SetCheckHook(savedCheckHook);
         Variable_SetGlobalObject(nullptr);
         globals.reset();
         Variable_GlobalState_Reset();
-        g_EventCodeRunner = savedRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
         OnCollision() = nullptr;
         Sprite_Init();
     }

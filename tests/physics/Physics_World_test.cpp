@@ -6,6 +6,7 @@
 #include "physics/PhysicsParticle_System.h"
 #include "physics/Physics_Adapter.h"
 #include "physics/Physics_Units.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Lists.h"
 #include "world/Room_Table.h"
 
@@ -294,7 +295,7 @@ TEST(PhysicsRoomSettings, ARoomWithAScaleThatIsNoLengthHasNoWorld) {
         CRunningRoom running;
         running.CopyFrom(room, true);
         EXPECT_EQ(running.physics_world, nullptr);
-        Room_SetPhysicsHooks({});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::physics, {});
     }
 }
 

@@ -16,6 +16,7 @@
 #include "support/Gfx_Test_Support.h"
 #include "support/Object_TestSupport.h"
 #include "support/Test_Clock.h"
+#include "support/World_HooksEdit.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Queries.h"
 #include "world/Run_Main.h"
@@ -133,17 +134,17 @@ protected:
         SkeletonGame_State().folder = folder.path;
         ASSERT_TRUE(Game_LoadPageResources(game.game->data)) << game.Error();
         Sprite_InitTextures(); // the stored skeleton is built once the device exists
-        savedRunner = g_EventCodeRunner;
-        g_EventCodeRunner = SkeletonGame_Run;
+        savedRunner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, SkeletonGame_Run);
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_SetManualVSync(true);
         Run_Start();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
-        g_EventCodeRunner = savedRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
         Sprite_Init();
         GR_PageEntry_ClearTable();
         spine::Bone_SetYDown(false);

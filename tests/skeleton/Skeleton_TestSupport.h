@@ -17,6 +17,7 @@
 #include "support/Child_Process.h"
 #include "support/Console_Capture.h"
 #include "support/Scoped_Env.h"
+#include "support/World_HooksEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -250,16 +251,16 @@ inline std::string CaseName(const char* what) {
 // lifetime of the object; the hooks that were installed come back at the end.
 class SkeletonHooksScope {
 public:
-    SkeletonHooksScope() : resources_(Resources_Hooks()), instance_(Instance_GetSkeletonHooks()) {
+    SkeletonHooksScope() : resources_(Resources_Hooks()), instance_(World_Hooks().instances.skeletons) {
         ResourcesHooks resources = resources_;
         resources.skeletons = Skeleton_SpriteHooks();
         resources.spriteDraw.draw_skeleton = SkeletonSprite_DrawHook;
         Resources_SetHooks(resources);
-        Instance_SetSkeletonHooks(Skeleton_InstanceHooks());
+        ReplaceWorldHooks(&WorldHooks::instances, &WorldHooks::Instances::skeletons, Skeleton_InstanceHooks());
     }
     ~SkeletonHooksScope() {
         Resources_SetHooks(resources_);
-        Instance_SetSkeletonHooks(instance_);
+        ReplaceWorldHooks(&WorldHooks::instances, &WorldHooks::Instances::skeletons, instance_);
     }
     SkeletonHooksScope(const SkeletonHooksScope&) = delete;
     SkeletonHooksScope& operator=(const SkeletonHooksScope&) = delete;

@@ -5,6 +5,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
+#include "support/World_HooksEdit.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 #include "world/Object_Class.h"
@@ -80,19 +81,19 @@ protected:
         w->mask = 3;
         Object_Lookup(base)->AddEvent(EVENT_STEP, 0)->SetCode(11);
         Object_Lookup(player)->AddEvent(EVENT_COLLISION, base)->SetCode(12);
-        savedRunner = g_EventCodeRunner;
-        g_EventCodeRunner = &RecordRun;
-        savedFinder = g_EventFunctionFinder;
-        savedFinderRunner = g_EventFunctionRunner;
-        g_EventFunctionFinder = nullptr;
-        g_EventFunctionRunner = nullptr;
+        savedRunner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, &RecordRun);
+        savedFinder = World_Hooks().events.functionFinder;
+        savedFinderRunner = World_Hooks().events.functionRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionFinder, nullptr);
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionRunner, nullptr);
         s_runs.clear();
     }
     void TearDown() override {
         while (active.first != nullptr) active.RemoveAndDelete(active.first);
-        g_EventCodeRunner = savedRunner;
-        g_EventFunctionFinder = savedFinder;
-        g_EventFunctionRunner = savedFinderRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, savedRunner);
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionFinder, savedFinder);
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionRunner, savedFinderRunner);
         Object_Free();
         Instance_ResetGlobals();
         Instance_SetSlotCount(0);
@@ -171,7 +172,7 @@ TEST_F(DispatchOverObjects, LaterHandlerAndParentChangesShowInTheNextDispatch) {
 TEST_F(DispatchOverObjects, FoundEventFunctionsRunInPlaceOfTheirRunner) {
     CInstance* w = Spawn(wall, 100000);
     CInstance* p = Spawn(player, 100001);
-    g_EventFunctionFinder = &DispatchObjectsTest_Find;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionFinder, &DispatchObjectsTest_Find);
     auto perform = [&](CInstance* self, CInstance* other, int32_t type, int32_t sub) {
         s_runs.clear();
         Event_Perform(self, other, type, sub);
@@ -182,11 +183,11 @@ TEST_F(DispatchOverObjects, FoundEventFunctionsRunInPlaceOfTheirRunner) {
     const std::string byRunner = "code 11 self 100000 other 100000 event 3/0 object 0";
 
     // The finder belongs to another runner: the installed runner runs everything.
-    g_EventFunctionRunner = &DispatchObjectsTest_OtherRunner;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionRunner, &DispatchObjectsTest_OtherRunner);
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{byRunner});
     // It belongs to the installed runner: the found function runs, found once for a run of
     // dispatches; code 12 has no function and goes to the runner.
-    g_EventFunctionRunner = &RecordRun;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionRunner, &RecordRun);
     Object_EventsChanged();
     s_dispatchObjectsFinds = 0;
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{byFunction});
@@ -205,12 +206,12 @@ TEST_F(DispatchOverObjects, FoundEventFunctionsRunInPlaceOfTheirRunner) {
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{});
     Code_SetExecution(true);
     // Another runner installed after the function was kept: that runner runs the code.
-    g_EventCodeRunner = &DispatchObjectsTest_OtherRunner;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, &DispatchObjectsTest_OtherRunner);
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0),
               Runs{"other runner 14 self 100000 other 100000 event 3/0 object 0 depth 1"});
-    g_EventCodeRunner = &RecordRun;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, &RecordRun);
     // No finder: the runner again, once the answers are retired.
-    g_EventFunctionFinder = nullptr;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionFinder, nullptr);
     Object_EventsChanged();
     EXPECT_EQ(perform(w, w, EVENT_STEP, 0), Runs{"code 14 self 100000 other 100000 event 3/0 object 0"});
 }
@@ -243,8 +244,10 @@ TEST_F(DispatchOverObjects, PerformingOwnEventsAgreesWithEventPerform) {
     } events[] = {{EVENT_STEP, 0}, {EVENT_STEP, 1}, {EVENT_CREATE, 0}, {EVENT_TYPE_CLEAN_UP, 0}, {EVENT_OTHER, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        g_EventFunctionFinder = c.finder ? &DispatchObjectsTest_Find : nullptr;
-        g_EventFunctionRunner = c.otherRunner ? &DispatchObjectsTest_OtherRunner : &RecordRun;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionFinder,
+                          c.finder ? &DispatchObjectsTest_Find : nullptr);
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionRunner,
+                          c.otherRunner ? &DispatchObjectsTest_OtherRunner : &RecordRun);
         Object_EventsChanged();
         Event_SetNewRoom(c.roomChange ? 2 : EVENT_NO_NEW_ROOM);
         Event_SetErrorAbort(c.errorAbort);
@@ -264,8 +267,8 @@ TEST_F(DispatchOverObjects, PerformingOwnEventsAgreesWithEventPerform) {
     }
     // An instance whose object changed during the stage answers as its new object, not from the
     // answer kept for the old one: the player has no step handler, so nothing runs.
-    g_EventFunctionFinder = &DispatchObjectsTest_Find;
-    g_EventFunctionRunner = &RecordRun;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionFinder, &DispatchObjectsTest_Find);
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::functionRunner, &RecordRun);
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
     Event_SetErrorAbort(false);
     s_runs.clear();

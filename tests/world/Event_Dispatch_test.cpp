@@ -5,6 +5,7 @@
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
+#include "support/World_HooksEdit.h"
 #include "world/Timeline_Table.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ protected:
         Error_SetReporter(savedReporter);
         Event_SetNewRoom(EVENT_NO_NEW_ROOM);
         Event_SetTimelineLookup(nullptr);
-        Event_SetCollisionHooks({nullptr, nullptr, nullptr});
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, {nullptr, nullptr, nullptr});
         InstanceWorld::TearDown();
     }
 };
@@ -195,7 +196,8 @@ TEST_F(EventDispatch, CollisionHandlerAgainstTheOthersParentAndSolidPutBack) {
     p->SetHSpeed(5.0f);
 
     PairTable::pairs = {{player, wall}};
-    Event_SetCollisionHooks({&PairTable::Count, &PairTable::At, &PairTable::Overlap});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions,
+                      {&PairTable::Count, &PairTable::At, &PairTable::Overlap});
     HandleCollision();
     // Put back before the event, moved again after it, and put back again because the
     // re-stepped position still overlaps.
@@ -217,7 +219,8 @@ TEST_F(EventDispatch, SameObjectPairsMeetOnceInEachOrder) {
     CInstance* gone = Spawn(bullet, 6.0f, 0.0f);
     gone->marked = 1;
     PairTable::pairs = {{bullet, bullet}};
-    Event_SetCollisionHooks({&PairTable::Count, &PairTable::At, &PairTable::Overlap});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions,
+                      {&PairTable::Count, &PairTable::At, &PairTable::Overlap});
     HandleCollision();
     EXPECT_EQ(ran, (std::vector<std::string>{"0-1", "1-0", "1-0", "0-1"}));
     EXPECT_EQ(Event_CollisionPairsHandled(), 2);

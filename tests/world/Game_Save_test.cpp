@@ -9,6 +9,7 @@
 #include "core/Value_Text.h"
 #include "ds/Buffer_Table.h"
 #include "platform/File_SaveArea.h"
+#include "support/World_HooksEdit.h"
 #include "world/Game_Save.h"
 #include "world/Room_Table.h"
 
@@ -161,7 +162,7 @@ protected:
             Loaded() = GameLoad_ProcessQueued();
             AfterLoad() = WorldState();
         };
-        Step_SetHooks(hooks);
+        ReplaceWorldHooks(&WorldHooks::step, hooks);
         Run_SetFramePacing(false);
         lists.push_back(Room_Builtins());
     }

@@ -5,6 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "support/Console_Capture.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Commands.h"
 #include "world/Run_Main.h"
@@ -173,7 +174,7 @@ bool FindTestLayerByName(CRunningRoom*, const char* name, RoomLayerRef* out) {
 
 TEST_F(InstanceCommands, CreateOnALayerWithoutLayersGivesTheMessages) {
     int32_t o = ObjectWith({0, 14});
-    Room_SetLayerLookup(RoomLayerLookup{});
+    ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers, RoomLayerLookup{});
     {
         ConsoleCapture console;
         EXPECT_EQ(Command_InstanceCreateLayer(o, 1, 2, 5), nullptr);
@@ -191,7 +192,8 @@ TEST_F(InstanceCommands, CreateOnALayerWithoutLayersGivesTheMessages) {
 
 TEST_F(InstanceCommands, CreateOnALayerTakesItsDepthAndRunsTheCreationEvents) {
     int32_t o = ObjectWith({0, 14}, -1, 7);
-    Room_SetLayerLookup(RoomLayerLookup{FindTestLayer, FindTestLayerByName});
+    ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers,
+                      RoomLayerLookup{FindTestLayer, FindTestLayerByName});
     CInstance* front = Command_InstanceCreateDepth(o, 0, 0, -50);
     table.runs.clear();
     CInstance* by_id = Command_InstanceCreateLayer(o, 1, 2, 5);
@@ -223,7 +225,7 @@ TEST_F(InstanceCommands, CreateOnALayerTakesItsDepthAndRunsTheCreationEvents) {
     EXPECT_EQ(Command_InstanceCreateLayerName(-2, 0, 0, "Foreground"), nullptr);
     EXPECT_TRUE(LastErrorHas("Creating instance for non-existing object: -2"));
     EXPECT_EQ(room->active.count, 3);
-    Room_SetLayerLookup(RoomLayerLookup{});
+    ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers, RoomLayerLookup{});
 }
 
 // ---- rooms -----------------------------------------------------------------------------------

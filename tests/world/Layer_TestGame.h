@@ -21,14 +21,16 @@
 #include "gfx/GR_Transform.h"
 #include "particles/Particle_Layers.h"
 #include "particles/Particles_Hooks.h"
+#include "render/Camera_Class.h"
+#include "render/Room_LayerDraw.h"
+#include "render/Tilemap_DrawBuiltins.h"
 #include "support/Builtin_ListCaller.h"
-#include "world/Camera_Class.h"
+#include "support/World_HooksEdit.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Layer_Builtins.h"
 #include "world/Room_Chunk.h"
 #include "world/Room_Class.h"
-#include "world/Room_LayerDraw.h"
 #include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance_BuiltIn.h"
@@ -184,19 +186,19 @@ inline uint32_t LayerRecordOffset(const std::vector<uint8_t>& image, int32_t roo
 class LayerHooksScope {
 public:
     LayerHooksScope()
-        : parts_(Room_PartHooks()), instance_hooks_(Room_InstanceLayerHooks()), variables_(Variable_Instance_Hooks()),
-          save_(GameSave_Hooks()), globals_(Layer_Globals()) {}
+        : parts_(World_Hooks().rooms.parts), instance_hooks_(World_Hooks().rooms.instanceLayers),
+          variables_(World_Hooks().instanceVariables), save_(World_Hooks().save), globals_(Layer_Globals()) {}
     ~LayerHooksScope() {
-        Room_SetPartHooks(parts_);
-        Room_SetInstanceLayerHooks(instance_hooks_);
-        Variable_Instance_SetHooks(variables_);
-        GameSave_SetHooks(save_);
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::parts, parts_);
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::instanceLayers, instance_hooks_);
+        ReplaceWorldHooks(&WorldHooks::instanceVariables, variables_);
+        ReplaceWorldHooks(&WorldHooks::save, save_);
         Layer_Globals() = globals_;
-        Room_SetLayerLookup({});
+        ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::layers, {});
         ParticlesHooks particles = Particles_Hooks();
         particles.layers = {};
         Particles_SetHooks(particles);
-        Instance_SetActivationChangedHook(nullptr);
+        ReplaceWorldHooks(&WorldHooks::instances, &WorldHooks::Instances::activationChanged, nullptr);
         Instance_SetVersion2Mode(false);
         Console_SetVersion2Mode(false);
         Room_SetTargetRoom(-1);
@@ -285,7 +287,8 @@ inline std::vector<std::string> Elements(const CLayer* layer) {
 // --- calling the layer family's built-ins -------------------------------------------------------
 
 inline RValue Call(const char* name, std::vector<RValue> args = {}) {
-    return CallFromLists({Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins()}, name, std::move(args));
+    return CallFromLists({Layer_Builtins(), LayerElement_Builtins(), Tilemap_Builtins(), TilemapDraw_Builtins()}, name,
+                         std::move(args));
 }
 
 // The number a call gives (a bool counts as its number).

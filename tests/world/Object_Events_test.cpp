@@ -4,6 +4,7 @@
 #include "support/Object_TestSupport.h"
 
 #include "core/Error_Runtime.h"
+#include "support/World_HooksEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -256,13 +257,14 @@ TEST(ObjectEvents, AHandlerRunsItsCodeEntryThroughTheInstalledRunner) {
     ASSERT_NE(handler, nullptr);
     EXPECT_FALSE(handler->Execute(self, other)) << "no runner installed";
     g_runs.clear();
-    EventCodeRunner saved = g_EventCodeRunner;
-    g_EventCodeRunner = [](int32_t code, CInstance* s, CInstance* o) {
-        g_runs.push_back({code, s, o});
-        return true;
-    };
+    EventCodeRunner saved = World_Hooks().events.codeRunner;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner,
+                      [](int32_t code, CInstance* s, CInstance* o) {
+                          g_runs.push_back({code, s, o});
+                          return true;
+                      });
     EXPECT_TRUE(handler->Execute(self, other));
-    g_EventCodeRunner = saved;
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved);
     EXPECT_EQ(g_runs, (std::vector<RunCall>{{4, self, other}}));
 }
 

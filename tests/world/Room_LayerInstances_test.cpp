@@ -24,7 +24,7 @@ protected:
     // The `depth` variable's setter: the depth, then the layers are told.
     static void SetDepth(CInstance* instance, float depth) {
         instance->SetDepth(depth);
-        Variable_Instance_Hooks().depthChanged(instance);
+        World_Hooks().instanceVariables.depthChanged(instance);
     }
     CLayer* LayerOf(const CInstance* instance) { return Layer_FindById(room, instance->layer); }
     int32_t DynamicLayersAt(int32_t depth) {
@@ -187,7 +187,7 @@ TEST_F(LayerInstancesTest, PreparingAnElementForAnInstanceOnAnotherLayerDropsThe
 }
 
 TEST_F(LayerInstancesTest, TheLayerVariableMovesAnInstanceAndSeesOnlyLayersScriptsKnow) {
-    const InstanceVariableHooks& hooks = Variable_Instance_Hooks();
+    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
     CInstance* a = CInstance::Find(100001);
     hooks.layerRemove(a);
     a->layer = 5;

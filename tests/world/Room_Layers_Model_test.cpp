@@ -239,8 +239,8 @@ TEST_F(LayerModelTest, TheLayerStepMovesLayersAndAnimatesElementsPastDeactivated
 
     // Through the program's step: the layer step runs with the game speed.
     const float x = Layer_FindById(room, 3)->x;
-    ASSERT_NE(Step_Hooks().animateLayers, nullptr);
-    Step_Hooks().animateLayers();
+    ASSERT_NE(World_Hooks().step.animateLayers, nullptr);
+    World_Hooks().step.animateLayers();
     EXPECT_EQ(Layer_FindById(room, 3)->x, x + 2.0f);
 }
 

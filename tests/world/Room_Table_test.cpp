@@ -1,6 +1,7 @@
 // The room tables built from the room chunk and the game header: rooms, names, the room order
 // and its neighbours, the id counters, and rooms added, duplicated and assigned at run time.
 #include "support/Object_TestSupport.h"
+#include "support/World_HooksEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -116,12 +117,13 @@ TEST(RoomTable, OldHeadersAndGamesWithoutCodeKeepTheDefaults) {
 
 TEST(RoomTable, StretchedBackgroundsAreScaledToTheRoomWhereTheirBackgroundHasASize) {
     // Background 1 is 200 x 300, background 2 is 0 x 50, background 3 does not exist.
-    auto saved = g_RoomBackgroundSize;
-    g_RoomBackgroundSize = [](int32_t index, int32_t* width, int32_t* height) {
-        if (index == 1) *width = 200, *height = 300;
-        if (index == 2) *width = 0, *height = 50;
-        return index == 1 || index == 2;
-    };
+    auto saved = World_Hooks().rooms.backgroundSize;
+    ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::backgroundSize,
+                      [](int32_t index, int32_t* width, int32_t* height) {
+                          if (index == 1) *width = 200, *height = 300;
+                          if (index == 2) *width = 0, *height = 50;
+                          return index == 1 || index == 2;
+                      });
     TableGame game([](Writer& writer) {
         RoomDef room{.name = "rm", .width = 800, .height = 600};
         room.backgrounds[0] = {.index = 1, .stretch = 1};
@@ -130,7 +132,7 @@ TEST(RoomTable, StretchedBackgroundsAreScaledToTheRoomWhereTheirBackgroundHasASi
         room.backgrounds[3] = {.index = 3, .stretch = 1};
         writer.Rooms({room});
     });
-    g_RoomBackgroundSize = saved;
+    ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::backgroundSize, saved);
     ASSERT_TRUE(game.loaded) << game.Error();
     const CRoom* room = Room_Data(0);
     struct Case {

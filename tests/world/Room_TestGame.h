@@ -16,6 +16,7 @@
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
 #include "support/Object_TestSupport.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Table.h"
@@ -126,11 +127,11 @@ public:
         if (!Code_Load(data, image.data(), image.size())) return false;
         if (loaded) loaded(data);
         if (!LoadGameData(data)) return false;
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = runner;
+        saved_runner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, runner);
         Log().clear();
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         if (reset) reset();
         Run_Start();
         return true;
@@ -139,10 +140,10 @@ public:
     // Ends the run and frees the game's tables, textures and data, whether or not it started;
     // `ended` runs once the run is reset, before the tables go.
     void Stop(const std::function<void()>& ended = {}) {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         if (ended) ended();
-        g_EventCodeRunner = saved_runner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
         Actions().clear();
         Log().clear();
         ObjectLists_Free();

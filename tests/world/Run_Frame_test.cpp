@@ -13,6 +13,7 @@
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "devtools/Profiler.h"
+#include "support/World_HooksEdit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"
@@ -131,13 +132,13 @@ protected:
         g_clock = &fake_clock;
         Timing_SetMessagePump(PumpOneMicrosecond);
         Timing_SetSleepMargin(10);
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = FrameLogEvent;
+        saved_runner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, FrameLogEvent);
         Run_Reset();
     }
     void TearDown() override {
         Run_Reset();
-        g_EventCodeRunner = saved_runner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
         Timing_SetMessagePump(nullptr);
         Timing_SetSleepMargin(10);
         g_clock = nullptr;
@@ -579,8 +580,8 @@ FrameDiagnostics RecordingDiagnostics() {
 
 // Installs the recording run services and diagnostics.
 void InstallRecording() {
-    Run_SetServices(RecordingServices());
-    Frame_SetDiagnostics(RecordingDiagnostics());
+    ReplaceWorldHooks(&WorldHooks::run, RecordingServices());
+    ReplaceWorldHooks(&WorldHooks::diagnostics, RecordingDiagnostics());
 }
 
 class RunServicesTest : public RunFrame {
@@ -591,14 +592,15 @@ protected:
         g_extensionsInitialise = true;
         g_extensionsFinalise = true;
         InstallRecording();
-        Run_SetFrameHooks(
-            [] { g_log.push_back("frameBegin"); },
-            [](bool present) { g_log.push_back(std::string("frameEnd present=") + (present ? "1" : "0")); });
+        ReplaceWorldHooks(
+            &WorldHooks::frame,
+            {[] { g_log.push_back("frameBegin"); },
+             [](bool present) { g_log.push_back(std::string("frameEnd present=") + (present ? "1" : "0")); }});
     }
     void TearDown() override {
-        Run_SetFrameHooks(nullptr, nullptr);
-        Frame_SetDiagnostics({});
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::frame, {nullptr, nullptr});
+        ReplaceWorldHooks(&WorldHooks::diagnostics, {});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Step_SetAutomaticDraw(true);
         Main_ProgramState().switchPending = false;
         CProfiler::Shutdown();
@@ -877,9 +879,9 @@ TEST_F(RunServicesTest, TheDeviceIsResetWhenTheCountdownReachesOne) {
 TEST_F(RunServicesTest, FramesCountDownTheCountdownTheServicesNameInsteadOfTheirOwn) {
     Start();
     int32_t display = 0; // the countdown the window and display built-ins set
-    RunServices services = Run_Services();
+    RunServices services = World_Hooks().run;
     services.deviceResetCountdown = &display;
-    Run_SetServices(services);
+    ReplaceWorldHooks(&WorldHooks::run, services);
     display = 3;
     std::vector<int32_t> left;
     for (int frame = 0; frame < 4; ++frame) {
@@ -900,14 +902,14 @@ TEST_F(RunServicesTest, FramesCountDownTheCountdownTheServicesNameInsteadOfTheir
     Run_SetDeviceResetCountdown(5);
     EXPECT_EQ(display, 5) << "the run sets the one countdown there is";
     services.deviceResetCountdown = nullptr;
-    Run_SetServices(services);
+    ReplaceWorldHooks(&WorldHooks::run, services);
     EXPECT_EQ(Run_DeviceResetCountdown(), 0) << "the run's own was never touched";
 }
 
 TEST_F(RunServicesTest, RestartPostsTheGamepadsBetweenEndingAndStartingTheGame) {
     StepHooks hooks{};
     hooks.garbagePass = [] { Svc("garbagePass"); };
-    Step_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::step, hooks);
     Start();
     g_actions[kFrameStep] = [](CInstance*) { Event_SetNewRoom(RUN_CODE_RESTART_GAME); };
     Run_Frame();

@@ -7,6 +7,7 @@
 #include "ds/Async_Requests.h"
 #include "gamefile/Game_Options.h"
 #include "load/Game_Load.h"
+#include "support/World_HooksEdit.h"
 #include "world/Frame_Diagnostics.h"
 
 #include <algorithm>
@@ -76,13 +77,13 @@ protected:
     void SetUp() override {
         StepGame::SetUp();
         g_physicsSteps = false;
-        Step_SetHooks(LoggingHooks());
-        Frame_SetDiagnostics(LoggingBars());
-        Event_SetCollisionHooks(kCollisionHooks);
+        ReplaceWorldHooks(&WorldHooks::step, LoggingHooks());
+        ReplaceWorldHooks(&WorldHooks::diagnostics, LoggingBars());
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, kCollisionHooks);
     }
     void TearDown() override {
-        Frame_SetDiagnostics({});
-        Event_SetCollisionHooks({nullptr, nullptr, nullptr});
+        ReplaceWorldHooks(&WorldHooks::diagnostics, {});
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, {nullptr, nullptr, nullptr});
         Async_ResetRequests();
         StepGame::TearDown();
     }
@@ -176,7 +177,7 @@ TEST_F(StepOrder, TheSteamTickRunsRightAfterTheNetworkStepInTheSameStage) {
         Note("network");
         Event_SetNewRoom(0);
     };
-    Step_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::step, hooks);
     DoAStep();
     ASSERT_GE(Log().size(), 3u);
     EXPECT_EQ(Log()[Log().size() - 3], "network");
@@ -215,7 +216,7 @@ TEST_F(StepOrder, AFrozenGamePollsInputAndNothingElseWhileAnotherWindowIsActive)
 TEST_F(StepOrder, WithoutADrawingHookTheDrawEventsRunAndBackgroundsScrollOncePerStep) {
     StepHooks hooks = LoggingHooks();
     hooks.drawRoom = nullptr;
-    Step_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::step, hooks);
     Room_Current()->backgrounds[2].speed_x = 1.5f;
     Room_Current()->backgrounds[2].speed_y = -2.0f;
     DoAStep();
@@ -226,8 +227,8 @@ TEST_F(StepOrder, WithoutADrawingHookTheDrawEventsRunAndBackgroundsScrollOncePer
 }
 
 TEST_F(StepOrder, AStepWithNoHooksInstalledStillRunsTheRunnersStages) {
-    Step_SetHooks({});
-    Frame_SetDiagnostics({});
+    ReplaceWorldHooks(&WorldHooks::step, {});
+    ReplaceWorldHooks(&WorldHooks::diagnostics, {});
     self->alarm[0] = 1;
     DoAStep();
     // The collision stage belongs to the dispatcher and still runs.
@@ -247,8 +248,8 @@ void StepOrder_TreeNames(int32_t node, std::vector<std::string>* out) {
 }
 
 TEST_F(StepOrder, ProfilerMarkersOpenAndCloseAroundTheirStagesOnlyWhileProfiling) {
-    Step_SetHooks({});
-    Frame_SetDiagnostics({});
+    ReplaceWorldHooks(&WorldHooks::step, {});
+    ReplaceWorldHooks(&WorldHooks::diagnostics, {});
     CProfiler::Init(nullptr, 0, false);
     DoAStep();
     EXPECT_EQ(g_Profiler.markers.size(), 1u) << "nothing is opened while the profiler is off";

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
@@ -95,20 +96,20 @@ protected:
         ASSERT_TRUE(game.loaded) << game.Error();
         Log().clear();
         Actions().clear();
-        saved_runner = g_EventCodeRunner;
-        g_EventCodeRunner = LogEvent;
+        saved_runner = World_Hooks().events.codeRunner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, LogEvent);
         Run_Reset();
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Start();
         self = CInstance::Find(100001);
         ASSERT_NE(self, nullptr);
         Log().clear();
     }
     void TearDown() override {
-        Step_SetHooks({});
+        ReplaceWorldHooks(&WorldHooks::step, {});
         Run_Reset();
         Event_SetTimelineLookup(nullptr);
-        g_EventCodeRunner = saved_runner;
+        ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
         Actions().clear();
     }
 

@@ -3,6 +3,7 @@
 // turned views, for instances tested by position and by bounding box, and the camera's region
 // in version-2 mode.
 #include "Step_TestGame.h"
+#include "support/World_HooksEdit.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(StepViews, InVersionTwoModeTheCameraGivesTheRegionAndAViewWithoutCameraUs
         *corners = {{0, 50, 50, 0}, {0, 0, 50, 50}};
         return true;
     };
-    Step_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::step, hooks);
     Instance_SetVersion2Mode(true);
     EXPECT_EQ(EventsAt(25, 25), kNone);
     EXPECT_EQ(EventsAt(150, 150), kOutsideBoth);

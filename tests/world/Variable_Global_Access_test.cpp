@@ -3,6 +3,7 @@
 #include "platform/File_TempDirectory.h"
 #include "support/Console_Capture.h"
 #include "support/Test_Clock.h"
+#include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Room_Table.h"
 #include "world/Variable_Global_TestSupport.h"
@@ -26,7 +27,7 @@ TEST_F(GlobalRoom, FirstAndLastRoomComeFromTheRoomOrderWithoutHooks) {
     GlobalVariableHooks hooks = Global_TestHooks();
     hooks.roomFirst = nullptr;
     hooks.roomLast = nullptr;
-    Variable_Global_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::globals, hooks);
     Room_LoadOrder({4, 1, 6});
     EXPECT_EQ(GetNumber("room_first"), 4.0);
     EXPECT_EQ(GetNumber("room_last"), 6.0);
@@ -196,7 +197,7 @@ TEST_F(GlobalScore, HealthIsUnroundedAndRunningOutPerformsNoMoreHealth) {
 TEST_F(GlobalScore, NoMoreLivesReachesEveryInstanceThroughTheDispatcher) {
     GlobalVariableHooks hooks = Global_TestHooks();
     hooks.performAll = nullptr;
-    Variable_Global_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::globals, hooks);
     int performed = 0;
     objects.AddHandler(0, EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES, [&](CInstance*, CInstance*) { ++performed; });
     Spawn(0);
@@ -303,7 +304,7 @@ TEST_F(GlobalInput, LastCharWritesTheFirstByteOfAStringOnly) {
     hooks.setLastChar = &KeepLastChar;
     hooks.lastChar = &LastCharE;
     hooks.setKeyboardString = &KeepKeyboard;
-    Variable_Global_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::globals, hooks);
     struct Case {
         const char* text;
         int32_t byte;
@@ -372,9 +373,9 @@ TEST_F(GlobalFolders, TempDirectoryIsTheRunsOwnFolder) {
 // game_save_id reads the save area the program names; without a program there is none.
 TEST_F(GlobalFolders, GameSaveIdIsTheSaveAreaTheProgramNames) {
     EXPECT_EQ(GetText("game_save_id"), "");
-    GlobalVariableHooks hooks = Variable_Global_Hooks();
+    GlobalVariableHooks hooks = World_Hooks().globals;
     hooks.saveId = [] { return std::string("/data/Shrine/"); };
-    Variable_Global_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::globals, hooks);
     EXPECT_EQ(GetText("game_save_id"), "/data/Shrine/");
 }
 
@@ -401,7 +402,7 @@ void FixedTime(std::tm* out) {
 TEST_F(GlobalFolders, CalendarVariablesReadTheCurrentTime) {
     GlobalVariableHooks hooks = Global_TestHooks();
     hooks.currentTime = &FixedTime;
-    Variable_Global_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::globals, hooks);
     struct Case {
         const char* name;
         double value;

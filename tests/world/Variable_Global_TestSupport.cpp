@@ -1,5 +1,6 @@
 // The global-variable fixture's hooks: each records its call in the shared log.
 #include "world/Variable_Global_TestSupport.h"
+#include "support/World_HooksEdit.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void GlobalVariableTest::SetUp() {
     Error_ResetState();
     Error_SetLastText("");
     savedReporter_ = Error_SetReporter(&KeepError);
-    Variable_Global_SetHooks(Global_TestHooks());
+    ReplaceWorldHooks(&WorldHooks::globals, Global_TestHooks());
     BuiltinVars_InstallRegistrars();
     Variable_BuiltIn_Init();
 }
@@ -80,7 +81,7 @@ void GlobalVariableTest::SetUp() {
 void GlobalVariableTest::TearDown() {
     Variable_BuiltIn_Free();
     Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
-    Variable_Global_SetHooks(GlobalVariableHooks{});
+    ReplaceWorldHooks(&WorldHooks::globals, GlobalVariableHooks{});
     Variable_GlobalState_Reset();
     s_log.room = CRoom{};
     Error_SetReporter(savedReporter_);

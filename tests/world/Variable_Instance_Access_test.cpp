@@ -4,6 +4,7 @@
 #include "core/Variable_BuiltIn.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
+#include "support/World_HooksEdit.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
@@ -58,13 +59,13 @@ protected:
         hooks.layerRemove = &LayerRemove;
         hooks.layerAdd = &LayerAdd;
         hooks.layerSeen = &LayerSeen;
-        Variable_Instance_SetHooks(hooks);
+        ReplaceWorldHooks(&WorldHooks::instanceVariables, hooks);
         s_hookLog.clear();
         instance = Spawn(0, 10.0f, 20.0f);
         instance->image_speed = 1.0f;
     }
     void TearDown() override {
-        Variable_Instance_SetHooks(InstanceVariableHooks{});
+        ReplaceWorldHooks(&WorldHooks::instanceVariables, InstanceVariableHooks{});
         Variable_InstanceState() = InstanceVariableState{};
         Variable_BuiltIn_Free();
         Variable_BuiltIn_SetRegistrars(nullptr, nullptr);

@@ -1,6 +1,7 @@
 // Registration of the built-in variables: every name at its id (instance variables first,
 // then the globals), which ones take writes, and the instance/global boundary.
 #include "core/Variable_BuiltIn.h"
+#include "support/World_HooksEdit.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
@@ -92,7 +93,7 @@ protected:
         Variable_BuiltIn_Init();
     }
     void TearDown() override {
-        Variable_Global_SetHooks(GlobalVariableHooks{});
+        ReplaceWorldHooks(&WorldHooks::globals, GlobalVariableHooks{});
         Variable_BuiltIn_Free();
         Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
     }
@@ -148,7 +149,7 @@ TEST_F(VariableRegistration, ColourSpellingsShareOneGetterAndSetter) {
 TEST_F(VariableRegistration, ThePlatformRegistersItsVariablesAfterTheGlobals) {
     GlobalVariableHooks hooks{};
     hooks.registerPlatform = &RegisterPlatform;
-    Variable_Global_SetHooks(hooks);
+    ReplaceWorldHooks(&WorldHooks::globals, hooks);
     s_platformRegistrations = 0;
     Variable_BuiltIn_Init();
     EXPECT_EQ(s_platformRegistrations, 1);

@@ -1,6 +1,7 @@
 #include "game/player/Shot_Fixture.h"
 
 #include "core/Value_Convert.h"
+#include "support/World_HooksEdit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Commands.h"
@@ -66,11 +67,11 @@ void ShotSuite::SetUpTestSuite() {
     game->RequestRoom(kRoom_rm_game);
     game->Run(151);
     started = game->Room() == kRoom_rm_game;
-    Event_SetCollisionHooks({PairCount, PairAt, CountContact});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, {PairCount, PairAt, CountContact});
 }
 
 void ShotSuite::TearDownTestSuite() {
-    Event_SetCollisionHooks({nullptr, nullptr, nullptr});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, {nullptr, nullptr, nullptr});
     delete game;
     game = nullptr;
 }

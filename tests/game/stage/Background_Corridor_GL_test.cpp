@@ -20,6 +20,7 @@
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/World_HooksEdit.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Run_Main.h"
@@ -79,9 +80,9 @@ CInstance* StartWithTheCorridorAlone(GameHarness& game) {
     for (CInstance* instance : game.AllInstances()) Command_InstanceDestroy(instance);
     CInstance* background = game.Create(kObject_obj_stage0_background, 0, 0);
     SetGlobalNumber(kGlobal_pause, 1);
-    s_endFrame = Run_FrameEndHook();
+    s_endFrame = World_Hooks().frame.end;
     EXPECT_NE(s_endFrame, nullptr) << "the program installs its frame end";
-    if (s_endFrame != nullptr) Run_SetFrameHooks(Run_FrameBeginHook(), ReadThenEndFrame);
+    if (s_endFrame != nullptr) ReplaceWorldHooks(&WorldHooks::frame, {World_Hooks().frame.begin, ReadThenEndFrame});
     // The golden-image check writes its pictures where the test names them, not into the game's
     // save area (nothing else in this process writes a picture).
     GfxHooks gfx = Gfx_Hooks();

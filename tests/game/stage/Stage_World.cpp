@@ -4,6 +4,7 @@
 
 #include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
+#include "support/World_HooksEdit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
@@ -65,7 +66,7 @@ bool StageWorldOverlap(CInstance* a, CInstance* b) {
 } // namespace
 
 StageWorld::~StageWorld() {
-    Event_SetCollisionHooks({nullptr, nullptr, nullptr});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions, {nullptr, nullptr, nullptr});
     delete game_;
 }
 
@@ -79,7 +80,8 @@ bool StageWorld::Start() {
     game_->RequestRoom(kRoom_rm_menu);
     game_->Run(2);
     MakePairs();
-    Event_SetCollisionHooks({StageWorldPairCount, StageWorldPairAt, StageWorldOverlap});
+    ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::collisions,
+                      {StageWorldPairCount, StageWorldPairAt, StageWorldOverlap});
     Clear();
     return true;
 }

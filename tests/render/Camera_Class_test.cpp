@@ -8,9 +8,10 @@
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Transform.h"
+#include "render/Camera_Builtins.h"
+#include "render/Camera_Class.h"
+#include "render/View_Main.h"
 #include "support/Builtin_ListCaller.h"
-#include "world/Camera_Builtins.h"
-#include "world/Camera_Class.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
@@ -122,6 +123,35 @@ TEST_F(CameraTest, AnOrthographicCameraShowsItsAreaWhenApplied) {
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(x[i], ex[i], 1e-2) << i;
         EXPECT_NEAR(y[i], ey[i], 1e-2) << i;
+    }
+}
+
+TEST_F(CameraTest, AViewsRegionIsWhatItsCameraShowsAndNoneWithoutACamera) {
+    CRunningRoom* room = Room_Current();
+    ASSERT_NE(room, nullptr);
+    const int32_t id = static_cast<int32_t>(
+        Number("camera_create_view", {make_real(40), make_real(30), make_real(160), make_real(120)}));
+    const int32_t gone = static_cast<int32_t>(Number("camera_create", {}));
+    Call("camera_destroy", {make_real(gone)});
+    ASSERT_NE(Camera_Manager().Get(id), nullptr);
+    ASSERT_EQ(Camera_Manager().Get(gone), nullptr);
+    room->views[0].camera = -1;
+    room->views[1].camera = id;
+    room->views[2].camera = gone;
+    struct Case {
+        int32_t view;
+        bool found;
+    };
+    for (const Case c :
+         {Case{1, true}, Case{0, false}, Case{2, false}, Case{-1, false}, Case{ROOM_VIEW_COUNT, false}}) {
+        SCOPED_TRACE(c.view);
+        StepViewCorners corners{{-7, -7, -7, -7}, {-7, -7, -7, -7}};
+        EXPECT_EQ(View_CameraRegion(c.view, &corners), c.found);
+        const float ex[4] = {40, 200, 200, 40}, ey[4] = {30, 30, 150, 150};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(corners.x[i], c.found ? ex[i] : -7.0f, 1e-2) << i;
+            EXPECT_NEAR(corners.y[i], c.found ? ey[i] : -7.0f, 1e-2) << i;
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
 #include <gtest/gtest.h>

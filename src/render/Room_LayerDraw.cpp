@@ -5,7 +5,7 @@
 // reserved in the vertex batch, in runs of at most a batch's worth of tiles; what a run reserved
 // for empty cells is given back before the next run. Tile sets whose image was trimmed on its
 // page go through the part drawing of the background instead, cell by cell.
-#include "world/Room_LayerDraw.h"
+#include "render/Room_LayerDraw.h"
 
 #include "core/Script_Table.h"
 #include "core/Value_RValue.h"
@@ -18,6 +18,8 @@
 #include "gfx/GR_Shader.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
+#include "particles/Particle_Draw.h"
+#include "render/Room_Draw.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Class.h"
@@ -26,7 +28,6 @@
 #include "world/Instance_Class.h"
 #include "world/Object_Class.h"
 #include "world/Room_Class.h"
-#include "world/Room_Draw.h"
 #include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 
@@ -380,8 +381,7 @@ void Layer_DrawElement(CLayer* layer, CLayerElement* element, const int32_t box[
         break;
     }
     case LAYER_ELEMENT_PARTICLE_SYSTEM:
-        if (Room_ParticleDrawing().drawIfAutomatic != nullptr)
-            Room_ParticleDrawing().drawIfAutomatic(static_cast<CLayerParticleElement*>(element)->system);
+        ParticleSystem_DrawIfAutomatic(static_cast<CLayerParticleElement*>(element)->system);
         break;
     case LAYER_ELEMENT_TILE: {
         auto* t = static_cast<CLayerTileElement*>(element);

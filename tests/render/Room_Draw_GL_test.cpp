@@ -1,7 +1,7 @@
 // The drawing pass on real pixels: the test room (tiled checker background, tiles at two depths,
 // three sprites at three depths, view 0 following obj_green at twice the size) and a GUI-layer
 // rectangle, drawn by the OpenGL device on Mesa's software renderer (SDL's offscreen driver) and
-// compared with the golden image tests/world/golden/room_draw.png.
+// compared with the golden image tests/render/golden/room_draw.png.
 //
 // The drawing runs in a child process that leaves with _exit, so that the driver's threads do not
 // meet the leak checker at the end of the test process.
@@ -10,11 +10,11 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Primitive.h"
 #include "gfx/GR_Screen.h"
+#include "render/AppSurface_Main.h"
+#include "render/Room_Draw.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
-#include "world/AppSurface_Main.h"
-#include "world/Room_Draw.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace room_draw_test {
 namespace {
 
 constexpr int kSkipped = test_support::kChildSkipped;
-const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/world/golden/room_draw.png";
+const std::string kGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/render/golden/room_draw.png";
 
 // A yellow bar with a white frame at the top left of GUI space.
 void DrawGuiBar(CInstance*) {

@@ -105,6 +105,22 @@ private:
 };
 
 CCameraManager& Camera_Manager();
+// The table's instance through which the cameras' update scripts run: made at each game start,
+// freed at its end.
+void Camera_NewScriptInstance();
+void Camera_FreeScriptInstance();
+// The cameras of room views as the room records ask for them: one made from a view record, a copy
+// of a camera (-1 when it does not exist), and one destroyed; each answers or takes an id.
+int32_t Camera_CreateFromView(const RoomView& view);
+int32_t Camera_CloneById(int32_t camera);
+void Camera_DestroyById(int32_t camera);
+// The camera block of a saved game as the save writes and reads it: written from the table, read
+// into a table of its own (null with *ok false when damaged), which replaces the running cameras
+// only once the whole saved game was read (applied), else goes (discarded).
+void Camera_WriteSaved(IBuffer* buffer);
+void* Camera_ReadSaved(IBuffer* buffer, bool* ok);
+void Camera_ApplySaved(void* staged);
+void Camera_DiscardSaved(void* staged);
 
 // The camera area-based drawing uses (-1 none).
 int32_t Camera_DefaultId();

@@ -1,16 +1,16 @@
-#include "world/View_Main.h"
+#include "render/View_Main.h"
 
 #include "gfx/GR_Display.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
-#include "world/Camera_Class.h"
+#include "render/Camera_Class.h"
+#include "render/View_Follow.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
 #include "world/Variable_Instance_Convert.h"
-#include "world/View_Follow.h"
 
 #include <algorithm>
 
@@ -197,4 +197,17 @@ void Room_SetWindowSize(CRunningRoom* room) {
     // Only the screen size follows the room: the window keeps the size the game or the player
     // gave it (a room of the game's start size would otherwise undo a size from its settings).
     GR_SetScreenSize(w, h);
+}
+
+void Room_SetWindowSizeToCurrent() {
+    Room_SetWindowSize(Room_Current());
+}
+
+bool View_CameraRegion(int32_t view, StepViewCorners* corners) {
+    const CRunningRoom* room = Room_Current();
+    if (room == nullptr || view < 0 || view >= ROOM_VIEW_COUNT) return false;
+    const CCamera* camera = Camera_Manager().Get(room->views[view].camera);
+    if (camera == nullptr) return false;
+    camera->Corners(corners->x, corners->y);
+    return true;
 }

@@ -1,15 +1,15 @@
-#include "world/Camera_Class.h"
+#include "render/Camera_Class.h"
 
 #include "core/Script_Table.h"
 #include "core/Value_RValue.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Value.h"
 #include "gfx/GR_Transform.h"
+#include "render/View_Follow.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
-#include "world/View_Follow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +252,48 @@ CCameraManager::~CCameraManager() {
 
 CCameraManager& Camera_Manager() {
     return s_manager;
+}
+
+void Camera_NewScriptInstance() {
+    Camera_Manager().NewScriptInstance();
+}
+
+void Camera_FreeScriptInstance() {
+    Camera_Manager().FreeScriptInstance();
+}
+
+int32_t Camera_CreateFromView(const RoomView& view) {
+    return Camera_Manager().CreateFromView(view)->id;
+}
+
+int32_t Camera_CloneById(int32_t camera) {
+    const CCamera* clone = Camera_Manager().Clone(camera);
+    return clone != nullptr ? clone->id : -1;
+}
+
+void Camera_DestroyById(int32_t camera) {
+    Camera_Manager().Destroy(camera);
+}
+
+void Camera_WriteSaved(IBuffer* buffer) {
+    Camera_Manager().Write(buffer);
+}
+
+void* Camera_ReadSaved(IBuffer* buffer, bool* ok) {
+    auto* staged = new CCameraManager();
+    *ok = staged->Read(buffer);
+    return staged;
+}
+
+void Camera_DiscardSaved(void* staged) {
+    auto* cameras = static_cast<CCameraManager*>(staged);
+    cameras->Free();
+    delete cameras;
+}
+
+void Camera_ApplySaved(void* staged) {
+    Camera_Manager().Adopt(*static_cast<CCameraManager*>(staged));
+    Camera_DiscardSaved(staged);
 }
 
 int32_t CCameraManager::FindIndex(int32_t id) {

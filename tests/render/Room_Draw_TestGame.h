@@ -10,7 +10,7 @@
 //   room in a 320 x 240 port and following obj_green with a border of 40.
 #pragma once
 
-#include "Room_TestGame.h"
+#include "world/Room_TestGame.h"
 
 #include <cstdint>
 #include <vector>

@@ -30,33 +30,11 @@ void Room_DrawEvents(CRunningRoom* room, const int32_t box[4], int32_t type, int
 // instance that has the event. Tells whether it cleared.
 bool Room_DrawPreEvents(CRunningRoom* room, const int32_t box[4], int32_t type, int32_t sub, bool clear);
 
-// The instance whose draw event (or default drawing) is running; null outside drawing.
-CInstance* Room_DrawingInstance();
 // The default drawing of an instance (its Draw event when its object has one, else its sprite).
 void Room_DrawInstance(CInstance* instance);
 
-// The instance whose own sprite is being drawn by draw_self (skeleton sprites find their
-// instance's state through it); null outside such a draw. The draw built-in sets it around its
-// drawing.
-CInstance* Draw_DrawingInstance();
-void Draw_SetDrawingInstance(CInstance* instance);
-
 // The depth sent to the device for a drawn instance, tile or particle system: at most 11000.
 float Room_LimitDepth(float depth);
-
-// What the pass draws of the particle systems: the depth merge of rooms without layers asks for
-// the automatically drawn systems' depths from the greatest down (a depth at or below
-// ROOM_PARTICLE_DEPTH_EXHAUSTED: none left), and a layer's particle-system element draws its
-// system. The particle systems install it when they start; a null entry draws nothing.
-constexpr float ROOM_PARTICLE_DEPTH_EXHAUSTED = -100000000.0f;
-struct RoomParticleDrawing {
-    float (*maxDepth)();
-    float (*nextDepthBelow)(float depth);
-    void (*drawAtDepth)(float depth);
-    void (*drawIfAutomatic)(int32_t system);
-};
-void Room_SetParticleDrawing(const RoomParticleDrawing& drawing);
-const RoomParticleDrawing& Room_ParticleDrawing();
 
 // The message of a frame whose surface targets were not all reset.
 constexpr const char* kUnbalancedSurfaceStack =

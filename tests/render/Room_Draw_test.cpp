@@ -11,13 +11,13 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
+#include "render/AppSurface_Main.h"
+#include "render/Room_Draw.h"
+#include "render/View_Main.h"
 #include "support/Gfx_Test_Support.h"
-#include "world/AppSurface_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
-#include "world/Room_Draw.h"
 #include "world/Room_Main.h"
-#include "world/View_Main.h"
 
 #include <gtest/gtest.h>
 

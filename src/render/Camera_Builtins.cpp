@@ -1,13 +1,13 @@
 // Every camera built-in takes a camera id, looks it up and does nothing (result -1) for an id
 // without camera. A call with another argument count than the registered one shows
 // "<name>() - wrong number of arguments" and does nothing else.
-#include "world/Camera_Builtins.h"
+#include "render/Camera_Builtins.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
 #include "core/Function_Table.h"
-#include "world/Camera_Class.h"
-#include "world/View_Main.h"
+#include "render/Camera_Class.h"
+#include "render/View_Main.h"
 
 #include <string>
 

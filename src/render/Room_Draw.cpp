@@ -1,4 +1,4 @@
-#include "world/Room_Draw.h"
+#include "render/Room_Draw.h"
 
 #include "core/Error_Runtime.h"
 #include "gfx/GR_Batch.h"
@@ -9,22 +9,24 @@
 #include "gfx/GR_Target.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Helpers.h"
+#include "particles/Particle_Draw.h"
+#include "render/AppSurface_Main.h"
+#include "render/Camera_Class.h"
+#include "render/Room_LayerDraw.h"
+#include "render/View_Main.h"
 #include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
-#include "world/AppSurface_Main.h"
-#include "world/Camera_Class.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Drawn.h"
 #include "world/Object_Class.h"
 #include "world/Room_Class.h"
-#include "world/Room_LayerDraw.h"
 #include "world/Room_Layers.h"
 #include "world/Room_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
-#include "world/View_Main.h"
 
 #include <cmath>
 #include <cstring>
@@ -36,10 +38,6 @@ constexpr int32_t kDraw = 0, kDrawGui = 64, kDrawBegin = 72, kDrawEnd = 73, kDra
                   kPreDraw = 76, kPostDraw = 77;
 constexpr float kBackgroundDepth = 12000.0f, kForegroundDepth = -12000.0f, kAfterForegroundDepth = -13000.0f;
 constexpr uint32_t kClearTargetFlag = 1, kClearDepthFlag = 2, kClearStencilFlag = 4;
-
-CInstance* s_drawing = nullptr;
-CInstance* s_drawingForBuiltin = nullptr;
-RoomParticleDrawing s_particleDrawing{};
 
 void SetViewBox(const int32_t box[4]) {
     std::memcpy(g_GRTransform.viewBox, box, sizeof g_GRTransform.viewBox);
@@ -122,20 +120,18 @@ void DrawDepthMerge(CRunningRoom* room, const int32_t box[4]) {
     CInstance* instance = room->active.last;
     int32_t tile = 0;
     const int32_t tileCount = room->TileCount();
-    const RoomParticleDrawing& systems = s_particleDrawing;
-    float particles = systems.maxDepth != nullptr ? systems.maxDepth() : ROOM_PARTICLE_DEPTH_EXHAUSTED;
+    float particles = ParticleSystem_MaxDepth();
     for (;;) {
         while (instance != nullptr && !Drawable(instance, stage)) instance = instance->previous;
         while (tile < tileCount && !room->Tile(tile).visible) ++tile;
         const bool instanceLeft = instance != nullptr, tileLeft = tile < tileCount;
-        const bool particlesLeft = particles > ROOM_PARTICLE_DEPTH_EXHAUSTED;
+        const bool particlesLeft = particles > PARTICLE_DEPTH_EXHAUSTED;
         if (!instanceLeft && !tileLeft && !particlesLeft) break;
         if (particlesLeft && (!instanceLeft || particles > instance->depth) &&
             (!tileLeft || particles >= room->Tile(tile).depth)) {
             GR_SetDepth(Room_LimitDepth(particles));
-            if (systems.drawAtDepth != nullptr) systems.drawAtDepth(particles);
-            particles =
-                systems.nextDepthBelow != nullptr ? systems.nextDepthBelow(particles) : ROOM_PARTICLE_DEPTH_EXHAUSTED;
+            ParticleSystem_DrawAtDepth(particles);
+            particles = ParticleSystem_NextDepthBelow(particles);
             continue;
         }
         if (tileLeft && (!instanceLeft || room->Tile(tile).depth > instance->depth)) {
@@ -228,32 +224,12 @@ void DrawCursor(int32_t width, int32_t height) {
 
 } // namespace
 
-CInstance* Room_DrawingInstance() {
-    return s_drawing;
-}
-
 float Room_LimitDepth(float depth) {
     return depth > 11000.0f ? 11000.0f : depth;
 }
 
-CInstance* Draw_DrawingInstance() {
-    return s_drawingForBuiltin;
-}
-
-void Draw_SetDrawingInstance(CInstance* instance) {
-    s_drawingForBuiltin = instance;
-}
-
-void Room_SetParticleDrawing(const RoomParticleDrawing& drawing) {
-    s_particleDrawing = drawing;
-}
-
-const RoomParticleDrawing& Room_ParticleDrawing() {
-    return s_particleDrawing;
-}
-
 void Room_DrawInstance(CInstance* instance) {
-    s_drawing = instance;
+    Room_SetDrawingInstance(instance);
     if (instance->object != nullptr && instance->object->HasEvent(kDrawEvent, kDraw)) {
         Event_Perform(instance, instance, kDrawEvent, kDraw);
     } else if (CSprite* sprite = Sprite_Data(instance->sprite_index)) {
@@ -266,7 +242,7 @@ void Room_DrawInstance(CInstance* instance) {
                          instance->image_alpha);
         }
     }
-    s_drawing = nullptr;
+    Room_SetDrawingInstance(nullptr);
 }
 
 void Room_DrawEvents(CRunningRoom* room, const int32_t box[4], int32_t type, int32_t sub) {

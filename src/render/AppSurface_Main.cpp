@@ -1,4 +1,4 @@
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"

@@ -7,10 +7,11 @@
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Surface.h"
+#include "gfx/GR_Transform.h"
+#include "render/View_Main.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Class.h"
 #include "world/Room_Main.h"
-#include "world/View_Main.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,21 @@ TEST_F(ViewTest, TheWindowTakesTheUnionOfTheVisiblePortsOrTheRoomSize) {
     room->width = Display_GetWidth() + 100;
     Room_WindowSizeFor(room, &w, &h);
     EXPECT_EQ(w, Display_GetWidth());
+}
+
+TEST_F(ViewTest, TheCurrentRoomSizesTheScreenToTheSizeItAsksFor) {
+    for (RoomView& view : room->views) view.visible = false;
+    room->views[1] = RoomView{.visible = true, .port_x = 20, .port_y = 10, .port_width = 140, .port_height = 90};
+    int32_t w = 0, h = 0;
+    Room_WindowSizeFor(room, &w, &h);
+    ASSERT_EQ(w, 160);
+    ASSERT_EQ(h, 100);
+    GR_GetScreenSize(&w, &h);
+    ASSERT_NE(w, 160) << "the screen starts at the room's size";
+    Room_SetWindowSizeToCurrent();
+    GR_GetScreenSize(&w, &h);
+    EXPECT_EQ(w, 160);
+    EXPECT_EQ(h, 100);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "world/View_Follow.h"
+#include "render/View_Follow.h"
 
 #include "world/Collision_Instance.h"
 #include "world/Instance_Class.h"

@@ -1,7 +1,7 @@
 // The cameras of a version-2 game through the program's hooks: the default camera made when the
 // game file loads, one camera per view made from its view record when a room loads, copies made
 // for the running room and for room_duplicate, and cameras destroyed with their rooms.
-#include "Layer_TestGame.h"
+#include "world/Layer_TestGame.h"
 
 #include <gtest/gtest.h>
 

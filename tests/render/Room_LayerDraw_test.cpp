@@ -2,7 +2,7 @@
 // forced depth, shaders and scripts, the element drawers, tilemaps (cells visited, vertices
 // reserved and given back, the eight turned corner sets, the part path of trimmed tile sets),
 // single tiles, and views drawn through their cameras.
-#include "Layer_TestGame.h"
+#include "world/Layer_TestGame.h"
 
 #include "core/Code_Entry.h"
 #include "core/Script_Table.h"
@@ -12,9 +12,9 @@
 #include "gfx/GR_Screen.h"
 #include "gfx/GR_Shader.h"
 #include "gfx/device/recording/Recording_Device.h"
+#include "render/AppSurface_Main.h"
+#include "render/Room_Draw.h"
 #include "support/Shader_Sources.h"
-#include "world/AppSurface_Main.h"
-#include "world/Room_Draw.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Room layers on real pixels: a version-2 room drawn by the OpenGL device on Mesa's software
 // renderer (SDL's offscreen driver) through two views with cameras of their own, compared with
-// the golden image tests/world/golden/room_layers.png. The room: a background layer without
+// the golden image tests/render/golden/room_layers.png. The room: a background layer without
 // a sprite filling the target, a tilemap whose top row shows one tile in its eight turned forms
 // (the white mark shows the tile's top-left corner), a sprite element, a tile element and an
 // instance drawing its sprite; view 0 shows the room's left half as it is, view 1 its top-left
@@ -8,16 +8,16 @@
 //
 // The drawing runs in a child process that leaves with _exit, so that the driver's threads do not
 // meet the leak checker at the end of the test process.
-#include "Layer_TestGame.h"
+#include "world/Layer_TestGame.h"
 
 #include "gfx/GR_Frame.h"
 #include "gfx/GR_Screen.h"
+#include "render/AppSurface_Main.h"
+#include "render/Room_Draw.h"
 #include "resources/Sprite_Class.h"
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
-#include "world/AppSurface_Main.h"
-#include "world/Room_Draw.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 
 namespace {
 
-const std::string kLayersGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/world/golden/room_layers.png";
+const std::string kLayersGolden = std::string(RUNNER_SOURCE_DIR) + "/tests/render/golden/room_layers.png";
 
 layer_test::GameOptions LayerGolden_Options() {
     using namespace gamefile;

@@ -8,7 +8,7 @@
 #include "gfx/GR_Surface.h"
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
-#include "world/AppSurface_Main.h"
+#include "render/AppSurface_Main.h"
 
 #include <gtest/gtest.h>
 

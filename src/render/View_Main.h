@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/Value_RValue.h"
+#include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
 #include <cstdint>
@@ -29,3 +30,8 @@ void Room_WindowSizeFor(const CRunningRoom* room, int32_t* width, int32_t* heigh
 // Sizes the screen (viewport and projection) to the room when that size differs from the
 // window's requested size; the window itself keeps its size.
 void Room_SetWindowSize(CRunningRoom* room);
+// The same for the current room (nothing without one): the run's sizing at each room start.
+void Room_SetWindowSizeToCurrent();
+// Version-2 mode: the region view `view` of the current room shows, as its camera's corners;
+// false without a current room, for a view outside 0..7 or a view without camera.
+bool View_CameraRegion(int32_t view, StepViewCorners* corners);
