@@ -3,10 +3,12 @@
 # batch that a build puts it in (where the files before it may supply an include it lacks), and
 # that every header does too (a unit holding only `#include "<header>"`).
 #
-#   tools/compile-alone.sh [--sources | --headers] [--jobs N] [--build <folder>] [<file>...]
+#   tools/compile-alone.sh [--sources | --headers] [--without <folder>]... [--jobs N] [--build <folder>]
+#                          [<file>...]
 #
-# --sources or --headers checks only the one kind; files named check only those (for instance
-# those a change touched: `tools/compile-alone.sh $(git diff --name-only main)`).
+# --sources or --headers checks only the one kind; --without leaves out the files of a top folder
+# of the repository (`--without tests`: the suite's own code); files named check only those (for
+# instance those a change touched: `tools/compile-alone.sh $(git diff --name-only main)`).
 # The build folder (by default build/test) must be configured and built, as .ci/run leaves it: each
 # file is compiled with the flags, definitions and include paths its target uses there (read from
 # its compile_commands.json, and from that of its optimised/ folder for the files only that one
@@ -23,13 +25,15 @@ kinds=both
 jobs=$(nproc)
 build="$here/build/test"
 files=()
+without=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --sources) kinds=sources; shift ;;
     --headers) kinds=headers; shift ;;
+    --without) without+=("$2"); shift 2 ;;
     --jobs) jobs=$2; shift 2 ;;
     --build) build=$(cd "$2" && pwd); shift 2 ;;
-    -h|--help) sed -n 2,19p "$0"; exit 0 ;;
+    -h|--help) sed -n 2,21p "$0"; exit 0 ;;
     -*) echo "compile-alone: unknown option $1" >&2; exit 2 ;;
     *) files+=("$(realpath -m "$1")"); shift ;;
   esac
@@ -44,14 +48,17 @@ trap 'rm -rf "$scratch"' EXIT
 
 # One line per check: "<file shown>\t<directory>\t<command>"; a header is compiled as an empty unit
 # that includes it first (-include).
-python3 - "$here" "$build" "$kinds" "${files[@]}" > "$scratch/checks" <<'EOF'
+python3 - "$here" "$build" "$kinds" "${without[*]:-}" "${files[@]}" > "$scratch/checks" <<'EOF'
 import json, os, re, shlex, sys
 
 root, build, kinds = sys.argv[1], sys.argv[2], sys.argv[3]
-named = set(sys.argv[4:])
+left_out = set(sys.argv[4].split())
+named = set(sys.argv[5:])
+folders = tuple(f for f in ("src", "tests", "game", "tools", "fuzz", "bench") if f not in left_out)
 def wanted(path):
+    if os.path.relpath(path, root).split(os.sep)[0] in left_out:
+        return False
     return not named or path in named
-folders = ("src", "tests", "game", "tools", "fuzz", "bench")
 
 def in_repository(path):
     relative = os.path.relpath(path, root)

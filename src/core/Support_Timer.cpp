@@ -35,8 +35,10 @@ ITimingSource* Timing_SystemSource() {
     return &g_SystemSource;
 }
 
-void Timing_SetSource(ITimingSource* source) {
+ITimingSource* Timing_SetSource(ITimingSource* source) {
+    ITimingSource* previous = g_Source;
     g_Source = source != nullptr ? source : &g_SystemSource;
+    return previous;
 }
 
 void Timing_Init() {

@@ -16,8 +16,9 @@ public:
 
 // The monotonic system clock.
 ITimingSource* Timing_SystemSource();
-// Selects the clock's source (null selects the system clock); call Timing_Init afterwards.
-void Timing_SetSource(ITimingSource* source);
+// Selects the clock's source (null selects the system clock) and returns the one it replaces;
+// call Timing_Init afterwards.
+ITimingSource* Timing_SetSource(ITimingSource* source);
 
 // Starts the clock: Timing_Time counts from now.
 void Timing_Init();

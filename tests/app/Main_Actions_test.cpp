@@ -26,6 +26,7 @@
 #include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
+#include "support/Builtin_Results.h"
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -122,16 +123,8 @@ protected:
 
     // Runs an action from whichever list registers it; the result (the caller frees it).
     RValue Run(const char* name, std::vector<RValue> args) { return CallFromLists(m_lists, name, std::move(args)); }
-    void Act(const char* name, std::vector<RValue> args) {
-        RValue result = Run(name, std::move(args));
-        RValue_Free(result);
-    }
-    double ActNumber(const char* name, std::vector<RValue> args) {
-        RValue result = Run(name, std::move(args));
-        const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
-        RValue_Free(result);
-        return number;
-    }
+    void Act(const char* name, std::vector<RValue> args) { DiscardResult(Run(name, std::move(args))); }
+    double ActNumber(const char* name, std::vector<RValue> args) { return TakeNumber(Run(name, std::move(args))); }
     // A PNG of a single colour in the save area.
     void WritePng(const char* name, int32_t width, int32_t height, uint32_t rgba) {
         std::vector<uint8_t> pixels(static_cast<size_t>(width * height) * 4);

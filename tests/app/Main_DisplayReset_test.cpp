@@ -33,6 +33,7 @@
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/Test_Clock.h"
 #include "world/AppSurface_Main.h"
 #include "world/Step_TestGame.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -104,8 +105,6 @@ public:
     // "" when the game runs, else why it cannot here.
     std::string Open(bool onWindow) {
         if (!game.loaded) return "the game did not load: " + game.Error();
-        Timing_SetSource(&clock);
-        Timing_Init();
         savedRunner = g_EventCodeRunner;
         g_EventCodeRunner = LogEvent;
         savedGlobals = Variable_Global_Hooks();
@@ -159,8 +158,6 @@ public:
         opened = false;
         g_Display = SDisplayState{};
         g_EventCodeRunner = savedRunner;
-        Timing_SetSource(nullptr);
-        Timing_Init();
     }
 
     // One frame; gives what its step logged.
@@ -184,7 +181,7 @@ public:
     }
 
     object_test::TableGame game;
-    FixedClock clock;
+    TestClock clock{1000000};
     EventCodeRunner savedRunner = nullptr;
     GlobalVariableHooks savedGlobals{};
     SSurfaceHooks savedSurfaceHooks{};

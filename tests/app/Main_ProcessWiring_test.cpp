@@ -16,6 +16,7 @@
 #include "platform/Dialog_Backend.h"
 #include "support/Child_Process.h"
 #include "support/Scratch_Folder.h"
+#include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,6 @@
 
 namespace {
 
-// A clock that moves only when read (1 ms a reading) or slept on.
-class ProcessWiring_Clock final : public ITimingSource {
-public:
-    int64_t NowMicroseconds() override { return now += 1000; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-    int64_t now = 0;
-};
-
 int g_processWiringPumps = 0;
 
 TEST(MainProcessWiring, TheFrameWaitPumpsTheWindowMessagesThroughTheProgramsPump) {
@@ -43,13 +36,14 @@ TEST(MainProcessWiring, TheFrameWaitPumpsTheWindowMessagesThroughTheProgramsPump
         [] {
             Main_InstallProcessWiring();
             Main_Services().Main_PumpMessages = [] { ++g_processWiringPumps; };
-            ProcessWiring_Clock clock;
-            Timing_SetSource(&clock);
-            Timing_Init();
-            // 30 ms: 20 of them asleep, the last 10 (the sleep margin) spinning, one reading a turn.
-            Timing_Wait(30000);
-            const int64_t waited = Timing_Time();
-            Timing_SetSource(nullptr);
+            // A clock that moves only when read (1 ms a reading) or slept on.
+            int64_t waited = 0;
+            {
+                TestClock clock(0, 1000);
+                // 30 ms: 20 of them asleep, the last 10 (the sleep margin) spinning, one reading a turn.
+                Timing_Wait(30000);
+                waited = Timing_Time();
+            }
             EXPECT_GE(waited, 30000);
             EXPECT_GE(g_processWiringPumps, 9) << "each turn of the spin pumps the messages";
             return testing::Test::HasFailure() ? 1 : 0;

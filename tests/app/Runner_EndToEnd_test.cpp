@@ -2,6 +2,7 @@
 // its exit code and what it prints.
 #include "Runner_BytecodeGame.h"
 #include "Runner_Process.h"
+#include "support/Text_Count.h"
 #include "support/Text_InOrder.h"
 
 #include "gamefile/GameFile_Bytecode.h"
@@ -82,55 +83,41 @@ gamefile::Writer SmallGame() {
     return writer;
 }
 
-// The positions of `lines` in `text`, each searched after the previous one; npos from the
-// first one missing.
-::testing::AssertionResult InOrder(const std::string& text, const std::vector<std::string>& lines) {
-    size_t at = 0;
-    for (const std::string& line : lines) {
-        const size_t found = text.find(line, at);
-        if (found == std::string::npos) {
-            return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order in:\n" << text;
-        }
-        at = found + line.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
 TEST_F(RunnerEndToEnd, AWriterBuiltGameLogsItsWholeStartUpAndPrepareSteps) {
     gamefile::Writer writer = SmallGame();
     Write("game.win", writer.Build());
     const std::string logged = RunLogged("game.win");
     EXPECT_EQ(lastExitCode, 0) << logged;
-    EXPECT_TRUE(InOrder(logged, {
-                                    "Ruvo Works Runner v",
-                                    "RunnerLoadGame: " + folder + "/game.win\n",
-                                    "Reading File " + folder + "/game.win\n",
-                                    "IFF wad found\n",
-                                    "Get Resolution\n",
-                                    "Get Header Information\n",
-                                    "Code_Load()\n",
-                                    "Create Window\n",
-                                    "Init Graphics\n",
-                                    "Do The Work\n",
-                                    "LoadGameData()\n",
-                                    "initialise everything!\n",
-                                    "Process Chunk: GEN8   ",
-                                    "Process Chunk: OBJT   ",
-                                    "Process Chunk: ROOM   ",
-                                    "Process Chunk: TMLN   ",
-                                    "PrepareGame()\n",
-                                    "Extension_Prepare() \n",
-                                    "Code_Constant_Prepare() \n",
-                                    "Script_Prepare() \n",
-                                    "TimeLine_Prepare() \n",
-                                    "Object_Prepare() \n",
-                                    "Preparing 2 objects:\n\tObjects 0: obj_base\n\tObjects 1: obj_child\n",
-                                    "Room_Prepare() \n",
-                                    "Sound_Prepare() \n",
-                                    "InitGraphics() \n",
-                                    "Finished PrepareGame() \n",
-                                    "Run_Start\n",
-                                }));
+    EXPECT_TRUE(TextInOrder(logged, {
+                                        "Ruvo Works Runner v",
+                                        "RunnerLoadGame: " + folder + "/game.win\n",
+                                        "Reading File " + folder + "/game.win\n",
+                                        "IFF wad found\n",
+                                        "Get Resolution\n",
+                                        "Get Header Information\n",
+                                        "Code_Load()\n",
+                                        "Create Window\n",
+                                        "Init Graphics\n",
+                                        "Do The Work\n",
+                                        "LoadGameData()\n",
+                                        "initialise everything!\n",
+                                        "Process Chunk: GEN8   ",
+                                        "Process Chunk: OBJT   ",
+                                        "Process Chunk: ROOM   ",
+                                        "Process Chunk: TMLN   ",
+                                        "PrepareGame()\n",
+                                        "Extension_Prepare() \n",
+                                        "Code_Constant_Prepare() \n",
+                                        "Script_Prepare() \n",
+                                        "TimeLine_Prepare() \n",
+                                        "Object_Prepare() \n",
+                                        "Preparing 2 objects:\n\tObjects 0: obj_base\n\tObjects 1: obj_child\n",
+                                        "Room_Prepare() \n",
+                                        "Sound_Prepare() \n",
+                                        "InitGraphics() \n",
+                                        "Finished PrepareGame() \n",
+                                        "Run_Start\n",
+                                    }));
     EXPECT_EQ(logged.find("Game file error"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("Failed"), std::string::npos) << logged;
 }
@@ -142,7 +129,7 @@ TEST_F(RunnerEndToEnd, AHeadlessRunEndsOnceItsFirstRoomIsSetUp) {
     Write("game.win", writer.Build());
     const std::string logged = RunLogged("game.win");
     EXPECT_EQ(lastExitCode, 0) << logged;
-    EXPECT_TRUE(InOrder(logged, {"Run_Start\n"}));
+    EXPECT_TRUE(TextInOrder(logged, {"Run_Start\n"}));
     EXPECT_EQ(logged.find("Entering main loop."), std::string::npos) << logged;
     EXPECT_EQ(logged.find("stand-in Run_Start"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("stand-in Run_Frame"), std::string::npos) << logged;
@@ -335,11 +322,11 @@ TEST_F(CompiledGameEndToEnd, AGameNamingEveryFamilyLoadsAndItsCodeCallsBuiltIns)
     const std::string logged = result.output + Read("out.txt") + Read("debug.txt");
     EXPECT_EQ(result.exitCode, 0) << logged;
     EXPECT_TRUE(
-        InOrder(result.output, {"e2e called show_debug_message\n", "e2e called date_current_datetime\n",
-                                "e2e called ds_exists\n", "e2e called win8_search_enable\n",
-                                "e2e called push_get_first_local_notification\n", "e2e called game_get_speed\n"}));
+        TextInOrder(result.output, {"e2e called show_debug_message\n", "e2e called date_current_datetime\n",
+                                    "e2e called ds_exists\n", "e2e called win8_search_enable\n",
+                                    "e2e called push_get_first_local_notification\n", "e2e called game_get_speed\n"}));
     // show_debug_message(0) on the output console, which the start-up log shares with "-debugoutput".
-    EXPECT_TRUE(InOrder(Read("out.txt"), {"Run_Start\n", "0\n"}));
+    EXPECT_TRUE(TextInOrder(Read("out.txt"), {"Run_Start\n", "0\n"}));
     EXPECT_NE(logged.find("Windows8 functionality not supported\n"), std::string::npos) << logged;
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
 }
@@ -463,23 +450,19 @@ TEST_F(RunnerEndToEnd, TheRunnerRunsACreateEventWrittenInBytecode) {
     EXPECT_EQ(logged.find("ERROR"), std::string::npos) << logged;
     // The Create event ran, and called its script once for each number; the instance's and the
     // room's creation code ran after it.
-    EXPECT_TRUE(InOrder(logged, {"script = gml_Object_obj_calc_Create_0\n", "script = gml_RoomCC_rm_calc_0_Create\n",
-                                 "script = gml_Room_rm_calc_Create\n"}))
+    EXPECT_TRUE(TextInOrder(logged, {"script = gml_Object_obj_calc_Create_0\n",
+                                     "script = gml_RoomCC_rm_calc_0_Create\n", "script = gml_Room_rm_calc_Create\n"}))
         << logged;
-    size_t calls = 0;
-    for (size_t at = logged.find("script call = scr_square\n"); at != std::string::npos;
-         at = logged.find("script call = scr_square\n", at + 1))
-        ++calls;
-    EXPECT_EQ(calls, 10u) << logged;
+    EXPECT_EQ(TextCount(logged, "script call = scr_square\n"), 10) << logged;
 }
 
 TEST_F(RunnerEndToEnd, AnErrorInBytecodeIsAFatalReportNamingTheEventAndTheCode) {
     Write("broken.win", BytecodeGame("", "push.v global.total\npopz.v\n"));
     const std::string logged = RunLogged("broken.win");
     EXPECT_NE(lastExitCode, 0) << logged;
-    EXPECT_TRUE(InOrder(logged, {"FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_calc:\n\n\n",
-                                 "Variable global.total(100000, -2147483648) not set before reading it.\n",
-                                 "at gml_Object_obj_calc_Create_0\n"}))
+    EXPECT_TRUE(TextInOrder(logged, {"FATAL ERROR in\naction number 1\nof Create Event\nfor object obj_calc:\n\n\n",
+                                     "Variable global.total(100000, -2147483648) not set before reading it.\n",
+                                     "at gml_Object_obj_calc_Create_0\n"}))
         << logged;
 }
 

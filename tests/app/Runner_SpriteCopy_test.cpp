@@ -11,6 +11,7 @@
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Screen.h"
 #include "support/Gfx_Golden.h"
+#include "support/Text_Count.h"
 
 #include <gtest/gtest.h>
 
@@ -205,9 +206,7 @@ void SpriteCopyEndToEnd::CheckCopies(const std::string& display, bool onDemand) 
     // Only the assigned copy of spr_page, which shares the page's frames, refuses the merge.
     const std::string refusal = "sprite_merge() requires the destination sprite to have been duplicated";
     const std::string errors = Read("out.txt");
-    size_t refusals = 0;
-    for (size_t at = errors.find(refusal); at != std::string::npos; at = errors.find(refusal, at + 1)) ++refusals;
-    EXPECT_EQ(refusals, 1u) << errors;
+    EXPECT_EQ(TextCount(errors, refusal), 1) << errors;
     EXPECT_EQ(logged.find("requires the source sprite"), std::string::npos) << logged;
 
     const std::string shot = runner_process::FindFileBelow(folder, "copies.png");

@@ -12,6 +12,7 @@
 #include "core/Error_Runtime.h"
 #include "platform/File_SaveArea.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 
 #include "support/Test_Values.h"
 #include <filesystem>
@@ -36,16 +37,8 @@ protected:
     RValue Call(const char* name, std::vector<RValue> args = {}) {
         return CallFromList(ActionInstance_Builtins(), name, std::move(args));
     }
-    void Act(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        RValue_Free(result);
-    }
-    double Number(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
-        RValue_Free(result);
-        return number;
-    }
+    void Act(const char* name, std::vector<RValue> args) { DiscardResult(Call(name, std::move(args))); }
+    double Number(const char* name, std::vector<RValue> args) { return TakeNumber(Call(name, std::move(args))); }
     bool Reported(const char* text) const { return console_.error.text.find(text) != std::string::npos; }
     bool LegacyPlaying(int32_t index) {
         CSound* sound = Sound_Get(index);

@@ -5,9 +5,9 @@
 
 #include "audio/Audio_Builtins.h"
 #include "core/Function_Table.h"
-#include "core/vm/VM_Call.h"
 #include "ds/DS_Map.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 
 #include "world/Frame_Diagnostics.h"
 
@@ -116,28 +116,12 @@ protected:
         ASSERT_TRUE(Start());
     }
     // The result of a compiled-code call by name: it starts undefined.
-    RValue CallValue(const char* name, std::vector<RValue> args) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        RValue result = make_undefined();
-        VM_CallBuiltin(nullptr, nullptr, result, static_cast<int>(args.size()), index, pointers.data());
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
-    }
+    RValue CallValue(const char* name, std::vector<RValue> args) { return CallAsCompiledCode(name, std::move(args)); }
     double Call(const char* name, std::vector<RValue> args = {}) {
-        RValue result = CallValue(name, std::move(args));
-        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
-        RValue_Free(result);
-        return number;
+        return TakeNumber(CallValue(name, std::move(args)));
     }
     std::string CallText(const char* name, std::vector<RValue> args) {
-        RValue result = CallValue(name, std::move(args));
-        const char* text = RValue_Kind(result) == VALUE_STRING ? RValue_GetText(result) : nullptr;
-        std::string copy = text != nullptr ? text : "<not a string>";
-        RValue_Free(result);
-        return copy;
+        return TakeText(CallValue(name, std::move(args)));
     }
 };
 

@@ -10,6 +10,7 @@
 #include "core/Error_Runtime.h"
 #include "ds/Buffer_Table.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 
 #include "support/Test_Values.h"
 #include <cstring>
@@ -81,17 +82,9 @@ protected:
     RValue Call(const char* name, std::vector<RValue> args = {}) {
         return CallFromLists({AudioBuffer_Builtins(), Sound_Builtins()}, name, std::move(args));
     }
-    double Number(const char* name, std::vector<RValue> args = {}) {
-        RValue result = Call(name, std::move(args));
-        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
-        RValue_Free(result);
-        return number;
-    }
+    double Number(const char* name, std::vector<RValue> args = {}) { return TakeNumber(Call(name, std::move(args))); }
     bool Untouched(const char* name, std::vector<RValue> args = {}) {
-        RValue result = Call(name, std::move(args));
-        const bool untouched = RValue_Kind(result) == VALUE_UNDEFINED;
-        RValue_Free(result);
-        return untouched;
+        return TakeUndefined(Call(name, std::move(args)));
     }
     bool Reported(const char* text) const { return console_.error.text.find(text) != std::string::npos; }
 

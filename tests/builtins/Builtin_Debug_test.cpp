@@ -7,6 +7,7 @@
 #include "core/vm/VM_CallStack.h"
 #include "core/vm/VM_StackTrace.h"
 #include "support/Console_Capture.h"
+#include "support/Test_Clock.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Run_Main.h"
 
@@ -112,23 +113,10 @@ TEST_F(DebugBuiltins, OnlyTheWholeWordDumpMemoryLogsTheTotal) {
     }
 }
 
-// A clock that moves when slept on and a little on every reading.
-class FakeClock final : public ITimingSource {
-public:
-    int64_t now = 0;
-    int64_t slept = 0;
-    int64_t NowMicroseconds() override { return now += 50; }
-    void SleepMicroseconds(int64_t microseconds) override {
-        slept += microseconds;
-        now += microseconds;
-    }
-};
-
 // The wait in microseconds is computed without overflow: a sleep of 3,000,000 ms waits the three seconds
 // of the bound, not a negative time.
 TEST_F(DebugBuiltins, SleepWaitsItsMillisecondsUpToThreeSeconds) {
-    FakeClock clock;
-    Timing_SetSource(&clock);
+    TestClock clock(0, 50); // moves when slept on and a little on every reading
     const struct {
         double milliseconds;
         int64_t atLeast, below;
@@ -136,14 +124,12 @@ TEST_F(DebugBuiltins, SleepWaitsItsMillisecondsUpToThreeSeconds) {
     for (const auto& c : cases) {
         Timing_Init();
         const int64_t start = clock.now;
-        clock.slept = 0;
+        clock.sleeps.clear();
         CallBuiltin(Sleep_Builtins(), "sleep", {make_real(c.milliseconds)});
-        const int64_t waited = c.milliseconds <= 0 ? clock.slept : clock.now - start;
+        const int64_t waited = c.milliseconds <= 0 ? clock.Slept() : clock.now - start;
         EXPECT_GE(waited, c.atLeast) << c.milliseconds;
         EXPECT_LT(waited, c.below) << c.milliseconds;
     }
-    Timing_SetSource(nullptr);
-    Timing_Init();
 }
 
 TEST(CallStackBuiltin, ListsTheFramesInnermostFirst) {

@@ -8,14 +8,14 @@
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
-#include "core/vm/VM_Call.h"
 #include "platform/File_Builtins.h"
 #include "platform/File_TestFolders.h"
+#include "support/Builtin_Reports.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 
 #include "support/Test_Values.h"
-#include <cmath>
-#include <memory>
+#include <optional>
 #include <vector>
 
 class PlatformBuiltins : public FileFolders {
@@ -36,17 +36,12 @@ protected:
         FileFolders::SetUp();
         File_ResetTables();
         Ini_CloseCurrent();
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        console_ = std::make_unique<ConsoleCapture>();
-        errors_ = std::make_unique<ErrorCapture>();
+        reports_.emplace();
     }
     void TearDown() override {
         File_ResetTables();
         Ini_CloseCurrent();
-        errors_.reset();
-        console_.reset();
-        Error_ResetState();
+        reports_.reset();
         FileFolders::TearDown();
     }
 
@@ -54,60 +49,36 @@ public:
     // The result of the built-in called as compiled code calls it, so it starts as undefined
     // (the caller releases it); the arguments are released.
     RValue CallValue(const char* name, std::vector<RValue> args = {}) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        RValue result = make_undefined();
-        std::vector<RValue*> pointers;
-        for (RValue& arg : args) pointers.push_back(&arg);
-        if (index >= 0) {
-            VM_CallBuiltin(nullptr, nullptr, result, static_cast<int>(args.size()), index,
-                           pointers.empty() ? nullptr : pointers.data());
-        }
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
+        return CallAsCompiledCode(name, std::move(args));
     }
     // Calls for the effect; the result is released.
-    void Call(const char* name, std::vector<RValue> args = {}) {
-        RValue result = CallValue(name, std::move(args));
-        RValue_Free(result);
-    }
+    void Call(const char* name, std::vector<RValue> args = {}) { DiscardResult(CallValue(name, std::move(args))); }
     // A number result (NaN when the result is not a number).
     double Number(const char* name, std::vector<RValue> args = {}) {
-        RValue result = CallValue(name, std::move(args));
-        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : std::nan("");
-        RValue_Free(result);
-        return number;
+        return TakeNumber(CallValue(name, std::move(args)));
     }
     // A string result ("<not a string>" otherwise).
     std::string Text(const char* name, std::vector<RValue> args = {}) {
-        RValue result = CallValue(name, std::move(args));
-        const char* text = RValue_GetText(result);
-        std::string kept = is_string(result) && text != nullptr ? text : "<not a string>";
-        RValue_Free(result);
-        return kept;
+        return TakeText(CallValue(name, std::move(args)));
     }
     // Whether the built-in left its result undefined.
     bool NoResult(const char* name, std::vector<RValue> args = {}) {
-        RValue result = CallValue(name, std::move(args));
-        const bool none = is_undefined(result);
-        RValue_Free(result);
-        return none;
+        return TakeUndefined(CallValue(name, std::move(args)));
     }
 
-    std::vector<std::string> Reports() const { return ConsoleErrorReports(console_->error.text); }
+    std::vector<std::string> Reports() const { return reports_->Reports(); }
     // True when exactly one report was made and it carries the message; the reports are cleared.
     bool ReportedOnly(const std::string& message) {
-        const std::vector<std::string> reports = Reports();
-        console_->error.text.clear();
-        return reports.size() == 1 && reports[0].find(message) != std::string::npos;
+        const bool only = reports_->ReportedOnly(message);
+        reports_->Consoles().error.text.clear();
+        return only;
     }
     bool NoReports() {
         const bool none = Reports().empty();
-        console_->error.text.clear();
+        reports_->Consoles().error.text.clear();
         return none;
     }
-    std::string& DebugText() { return console_->debug.text; }
+    std::string& DebugText() { return reports_->Consoles().debug.text; }
 
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<ErrorCapture> errors_;
+    std::optional<BuiltinReports> reports_;
 };

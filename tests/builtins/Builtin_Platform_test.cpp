@@ -7,7 +7,6 @@
 #include "builtins/Builtins_Hooks.h"
 #include "core/Code_Entry.h"
 #include "core/Support_Md5.h"
-#include "core/Support_Timer.h"
 #include "ds/Async_Requests.h"
 #include "ds/DS_Map.h"
 #include "gfx/GR_Display.h"
@@ -19,6 +18,7 @@
 #include "load/Game_Load.h"
 #include "platform/External_TestFolders.h"
 #include "support/Scoped_Env.h"
+#include "support/Test_Clock.h"
 #include "world/AppSurface_Main.h"
 
 #include <set>
@@ -550,21 +550,13 @@ TEST_F(PlatformBuiltins, TheGuiSizeFollowsTheWindowUntilSet) {
     g_Display = SDisplayState{};
 }
 
-struct StepClock : ITimingSource {
-    int64_t now = 0;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t) override {}
-};
-
 TEST_F(PlatformBuiltins, QueriesOfTheClockTheConfigAndTheLocale) {
-    StepClock clock;
-    Timing_SetSource(&clock);
-    Timing_Init();
-    clock.now = 2500000;
-    EXPECT_EQ(CallNumber("get_timer"), 2500000);
-    EXPECT_EQ(CallNumber("Ruvo_GetTimer"), 2500000);
-    Timing_SetSource(nullptr);
-    Timing_Init();
+    {
+        TestClock clock;
+        clock.now = 2500000;
+        EXPECT_EQ(CallNumber("get_timer"), 2500000);
+        EXPECT_EQ(CallNumber("Ruvo_GetTimer"), 2500000);
+    }
 
     Game_Data().header.config = "Release";
     EXPECT_EQ(CallText("os_get_config"), "Release");

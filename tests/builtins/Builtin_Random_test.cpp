@@ -6,7 +6,7 @@
 
 #include "builtins/Builtin_Direct_Math.h"
 #include "core/Support_Random.h"
-#include "core/Support_Timer.h"
+#include "support/Test_Clock.h"
 
 namespace {
 class RandomBuiltins : public ::testing::Test {
@@ -103,17 +103,10 @@ TEST_F(RandomBuiltins, SeedsAndTheMask) {
 }
 
 TEST_F(RandomBuiltins, RandomizeMixesTheClock) {
-    struct FixedClock : ITimingSource {
-        int64_t NowMicroseconds() override { return 0x0000000500012345LL; }
-        void SleepMicroseconds(int64_t) override {}
-    } clock;
-    Timing_SetSource(&clock);
-    Timing_Init();
+    TestClock clock(0x0000000500012345LL);
     // t = 0 microseconds since start + the start reading 0x5'00012345: lo = 0x00012345,
     // hi = 5; seed = (5 + 0x12345) ^ 0x0001 ^ (0x2345 << 16) = 0x2344234B.
     EXPECT_EQ(call.Number("randomize"), static_cast<double>(0x2344234Bu));
-    Timing_SetSource(nullptr);
-    Timing_Init();
 }
 
 TEST_F(RandomBuiltins, FastRangeMatchesTheBuiltin) {

@@ -9,6 +9,7 @@
 #include "core/Value_RValue.h"
 #include "core/Value_TestSupport.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 
 #include <gtest/gtest.h>
 
@@ -153,18 +154,11 @@ inline RValue CallBuiltin(const BuiltinImplList& list, const char* name, std::ve
 
 inline double CallReal(const BuiltinImplList& list, const char* name, std::vector<RValue> args,
                        CInstance* self = nullptr, CInstance* other = nullptr) {
-    RValue result = CallBuiltin(list, name, std::move(args), self, other);
-    const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
-    RValue_Free(result);
-    return number;
+    return TakeNumber(CallBuiltin(list, name, std::move(args), self, other));
 }
 
 inline std::string CallText(const BuiltinImplList& list, const char* name, std::vector<RValue> args) {
-    RValue result = CallBuiltin(list, name, std::move(args));
-    const char* text = RValue_GetText(result);
-    std::string copy = text != nullptr ? text : "(not a string)";
-    RValue_Free(result);
-    return copy;
+    return TakeText(CallBuiltin(list, name, std::move(args)));
 }
 
 inline RValue Text(const char* text) {

@@ -11,6 +11,7 @@
 #include "gfx/GR_TPage.h"
 #include "resources/Background_Main.h"
 #include "resources/Sprite_Main.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
 
@@ -60,10 +61,7 @@ protected:
     }
     double CallNumber(const BuiltinImplList& list, const char* name, std::vector<RValue> args,
                       CInstance* self = nullptr) {
-        RValue result = Call(list, name, std::move(args), self);
-        const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
-        RValue_Free(result);
-        return number;
+        return TakeNumber(Call(list, name, std::move(args), self));
     }
     void Run(const BuiltinImplList& list, const char* name, std::vector<double> args, CInstance* self = nullptr) {
         RValue result = Call(list, name, Numbers(args), self);

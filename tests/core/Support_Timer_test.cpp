@@ -1,23 +1,12 @@
 #include "core/Support_Timer.h"
+#include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-// A clock that moves only when slept on or when the message pump runs.
-class FakeClock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    std::vector<int64_t> sleeps;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override {
-        sleeps.push_back(microseconds);
-        now += microseconds;
-    }
-};
-
-FakeClock* g_Clock = nullptr;
+TestClock* g_Clock = nullptr;
 int g_Pumps = 0;
 int64_t g_PumpStep = 500;
 
@@ -28,21 +17,17 @@ void AdvancingPump() {
 
 class SupportTimer : public ::testing::Test {
 protected:
-    FakeClock clock;
+    TestClock clock{1000000}; // moves only when slept on or when the message pump runs
     void SetUp() override {
         g_Clock = &clock;
         g_Pumps = 0;
         g_PumpStep = 500;
-        Timing_SetSource(&clock);
-        Timing_Init();
         Timing_SetSleepMargin(10);
         Timing_SetMessagePump(AdvancingPump);
     }
     void TearDown() override {
         Timing_SetMessagePump(nullptr);
         Timing_SetSleepMargin(10);
-        Timing_SetSource(nullptr);
-        Timing_Init();
         g_Clock = nullptr;
     }
 };
@@ -161,6 +146,27 @@ TEST_F(SupportTimer, GameTimerTinyRateDoesNotOverflow) {
     timer.Tick();
     EXPECT_GT(timer.delta, 0);
     EXPECT_GT(timer.last, 0);
+}
+
+TEST(SupportTimerSource, SelectingASourceGivesBackTheOneItReplaces) {
+    ITimingSource* system = Timing_SystemSource();
+    {
+        TestClock outer(100);
+        EXPECT_EQ(Timing_StartReading(), 100);
+        {
+            TestClock inner(7000);
+            EXPECT_EQ(Timing_StartReading(), 7000);
+            inner.now += 5;
+            EXPECT_EQ(Timing_Time(), 5);
+            EXPECT_EQ(Timing_SetSource(nullptr), &inner);
+            EXPECT_EQ(Timing_SetSource(&inner), system) << "null selects the system clock";
+        }
+        outer.now += 30;
+        EXPECT_EQ(Timing_StartReading(), 100) << "the inner clock restarted the outer one it gave back";
+        EXPECT_EQ(Timing_Time(), 30);
+    }
+    EXPECT_EQ(Timing_SetSource(nullptr), system) << "the outer clock gave the system clock back";
+    Timing_Init();
 }
 
 TEST(SupportTimerSystem, SystemClockIsMonotonic) {

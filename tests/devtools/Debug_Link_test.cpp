@@ -4,12 +4,12 @@
 // while the game is held.
 #include "Debug_TestSupport.h"
 
-#include "core/Support_Timer.h"
 #include "devtools/Debug_Overlay.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
+#include "support/Test_Clock.h"
 
 #include <functional>
 #include <iterator>
@@ -240,17 +240,8 @@ TEST_F(DebugLink, ATagLongerThan511CharactersIsCutAndTagsAreSentOnce) {
     EXPECT_TRUE(ReadUpdate(Ask(DEBUG_UPDATE, Request().U32(78).U32(0))).tags.empty());
 }
 
-class DebugLinkTest_Clock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
-
 TEST_F(DebugLink, FramesWhileTheGameIsHeldAreLeftOutOfTheFrameRate) {
-    DebugLinkTest_Clock clock;
-    Timing_SetSource(&clock);
-    Timing_Init();
+    TestClock clock(1000000);
     DebugOverlay_ResetState();
     // A frame whose scene took `length` microseconds: the rate the link counts each tick.
     auto frame = [&clock](int64_t length) {
@@ -273,8 +264,6 @@ TEST_F(DebugLink, FramesWhileTheGameIsHeldAreLeftOutOfTheFrameRate) {
     EXPECT_EQ(ReadUpdate(Ask(DEBUG_UPDATE, Request().U32(3).U32(0))).fps, 0);
     Debug_SetPaused(false);
     DebugOverlay_ResetState();
-    Timing_SetSource(nullptr);
-    Timing_Init();
 }
 
 TEST_F(DebugLink, TheStructureOfAnEmptyGameHasEverySectionWithZeroCounts) {

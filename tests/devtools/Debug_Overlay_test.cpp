@@ -1,7 +1,6 @@
 // The debug overlay on the recording device, with the clock driven by hand: the frame-rate text
 // and its outline, the timing bars, the tab stops of the font, the statistics, the panel's taps
 // and the per-frame counters.
-#include "core/Support_Timer.h"
 #include "devtools/Debug_Font.h"
 #include "devtools/Debug_Overlay.h"
 #include "gfx/GR_Batch.h"
@@ -17,6 +16,7 @@
 #include "input/Input_State.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/Test_Clock.h"
 #include "world/Frame_Diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -34,19 +34,10 @@ struct OverlayTest_Vertex {
     float u, v;
 };
 
-class OverlayTest_Clock final : public ITimingSource {
-public:
-    int64_t now = 0;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
-
 class DebugOverlay : public gfx::test::RecordingGraphics {
 protected:
     void SetUp() override {
         RecordingGraphics::SetUp();
-        Timing_SetSource(&clock);
-        Timing_Init();
         GR_BuiltinImages_Set(GR_BuiltinImages_Table, GR_BuiltinImages_TableSize);
         DebugOverlay_ResetState();
         DebugOverlay_Reset();
@@ -68,8 +59,6 @@ protected:
         IO_ResetState();
         DebugOverlay_ResetState();
         Text_Shutdown();
-        Timing_SetSource(nullptr);
-        Timing_Init();
         RecordingGraphics::TearDown();
     }
     // One frame of `length` microseconds: the bars begin with the scene, the overlay draws at
@@ -120,7 +109,7 @@ protected:
     // The centre of a cell of the 10 x 10 grid over the 640 x 480 window.
     void TapCell(int32_t column, int32_t row) { Tap(column * 64 + 32, row * 48 + 24); }
 
-    OverlayTest_Clock clock;
+    TestClock clock;
     int32_t savedMode = 0, savedWidth = 0, savedHeight = 0;
 };
 

@@ -9,6 +9,8 @@
 #include "load/Game_Load.h"
 #include "platform/File_SaveArea.h"
 #include "support/Console_Capture.h"
+#include "support/Test_Clock.h"
+#include "support/Text_Count.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +24,6 @@
 #include <vector>
 
 namespace {
-
-class ProfilerTest_Clock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
 
 // Words of a reply as a reader sees them.
 struct ProfilerTest_Reply {
@@ -52,15 +47,11 @@ struct ProfilerTest_Reply {
 class Profiler : public ::testing::Test {
 protected:
     void SetUp() override {
-        Timing_SetSource(&clock);
-        Timing_Init();
         clock.now += 1000; // the clock reads 1000 from here on
     }
     void TearDown() override {
         CProfiler::Shutdown();
         Profiler_LastFrameOverhead = 0;
-        Timing_SetSource(nullptr);
-        Timing_Init();
     }
     void Advance(int64_t microseconds) { clock.now += microseconds; }
     // A profiled frame of `length` microseconds with `work` run inside it.
@@ -77,7 +68,7 @@ protected:
         Advance(length);
         Profiler_End();
     }
-    ProfilerTest_Clock clock;
+    TestClock clock{1000000};
     ConsoleCapture console;
 };
 
@@ -111,11 +102,7 @@ TEST_F(Profiler, AMarkerUnderTwoParentsIsTwoNodesOfOneReportRow) {
     EXPECT_EQ(m[4].time, 250u);
 
     const std::string report = Profiler_Report();
-    size_t rows = 0;
-    for (size_t at = report.find("[Collision_Instance]"); at != std::string::npos;
-         at = report.find("[Collision_Instance]", at + 1))
-        ++rows;
-    EXPECT_EQ(rows, 1u) << report;
+    EXPECT_EQ(TextCount(report, "[Collision_Instance]"), 1) << report;
     // 550 us in 3 calls over one frame.
     EXPECT_NE(report.find(String_Format("%-50s %-12.3f %-12.3f %.3f", "[Collision_Instance]", 0.55, 0.550f / 3, 3.0)),
               std::string::npos)

@@ -3,20 +3,19 @@
 // (from the runtime-error reporter).
 #pragma once
 
-#include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
-#include "core/vm/VM_Call.h"
 #include "ds/Buffer_Async.h"
 #include "ds/Buffer_Builtins.h"
 #include "ds/Buffer_Table.h"
 #include "support/Builtin_ListCaller.h"
-#include "support/Console_Capture.h"
+#include "support/Builtin_Reports.h"
+#include "support/Builtin_Results.h"
 
 #include <gtest/gtest.h>
 
 #include "support/Test_Values.h"
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,59 +33,30 @@ protected:
     void SetUp() override {
         Buffer_FreeTable();
         BufferAsync_Reset();
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        console_ = std::make_unique<ConsoleCapture>();
-        errors_ = std::make_unique<ErrorCapture>();
+        reports_.emplace();
     }
     void TearDown() override {
-        errors_.reset();
-        console_.reset();
         BufferAsync_Reset();
         Buffer_FreeTable();
-        Error_ResetState();
+        reports_.reset();
     }
 
 public:
-    // The result of the built-in (the caller releases it); the argument values are released.
-    RValue Call(const char* name, std::vector<RValue> args) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        RValue result = make_undefined();
-        VM_CallBuiltinFromBytecode(nullptr, nullptr, result, static_cast<int>(args.size()), index,
-                                   args.empty() ? nullptr : args.data());
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
-    }
+    // The result of the built-in called as bytecode calls it (the caller releases it); the
+    // argument values are released.
+    RValue Call(const char* name, std::vector<RValue> args) { return CallAsBytecode(name, std::move(args)); }
     // A number result (NaN when the result is not a number).
-    double CallNumber(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
-        RValue_Free(result);
-        return number;
-    }
+    double CallNumber(const char* name, std::vector<RValue> args) { return TakeNumber(Call(name, std::move(args))); }
     // A string result ("<not a string>" otherwise).
-    std::string CallText(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const char* text = RValue_GetText(result);
-        std::string kept = is_string(result) && text != nullptr ? text : "<not a string>";
-        RValue_Free(result);
-        return kept;
-    }
+    std::string CallText(const char* name, std::vector<RValue> args) { return TakeText(Call(name, std::move(args))); }
 
 protected:
     // The non-fatal reports so far, each the report text that ends in its message.
-    std::vector<std::string> Reports() const { return ConsoleErrorReports(console_->error.text); }
+    std::vector<std::string> Reports() const { return reports_->Reports(); }
     // True when exactly one report was made and it carries the message.
-    bool ReportedOnly(const std::string& message) const {
-        const std::vector<std::string> reports = Reports();
-        return reports.size() == 1 && reports[0].find(message) != std::string::npos;
-    }
-    void ClearReports() {
-        console_->error.text.clear();
-        errors_->Clear();
-    }
-    const ErrorCapture& Fatal() const { return *errors_; }
+    bool ReportedOnly(const std::string& message) const { return reports_->ReportedOnly(message); }
+    void ClearReports() { reports_->Clear(); }
+    const ErrorCapture& Fatal() const { return reports_->Fatal(); }
 
     std::vector<uint8_t> Bytes(int id) const {
         IBuffer* buffer = Buffer_Get(id);
@@ -101,6 +71,5 @@ protected:
     }
 
 private:
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<ErrorCapture> errors_;
+    std::optional<BuiltinReports> reports_;
 };

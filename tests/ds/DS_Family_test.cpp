@@ -11,6 +11,7 @@
 #include "ds/DS_Queue.h"
 #include "ds/DS_Stack.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "support/DS_Tables.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +33,7 @@ double Call(const char* name, std::vector<RValue> args, double initial = -7) {
     TRoutine routine = Routine(name);
     if (routine != nullptr) routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
     for (RValue& arg : args) RValue_Free(arg);
-    const double number = result.kind == VALUE_REAL ? result.real : -999;
-    RValue_Free(result);
-    return number;
+    return TakeNumber(result);
 }
 
 class DsFamily : public ::testing::Test {

@@ -7,12 +7,14 @@
 #include "ds/DS_Grid_Builtins.h"
 #include "ds/DS_Grid_TestSupport.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Reports.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 
 #include <gtest/gtest.h>
 
 #include "support/Test_Values.h"
-#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,39 +33,18 @@ protected:
     void SetUp() override {
         DS_GridTable().Reset();
         DS_BindGridAccessors(true);
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        console_ = std::make_unique<ConsoleCapture>();
-        errors_ = std::make_unique<ErrorCapture>();
+        reports_.emplace();
     }
     void TearDown() override {
-        errors_.reset();
-        console_.reset();
         DS_BindGridAccessors(true);
         DS_GridTable().Reset();
-        Error_ResetState();
+        reports_.reset();
     }
 
-    // Calls the built-in with its result preset to `preset`; the arguments are released. The
-    // caller releases the result.
+    // Calls the built-in with its result preset to `preset`, straight from its record (see
+    // CallFromTable); the arguments are released. The caller releases the result.
     RValue Call(const char* name, std::vector<RValue> args, RValue preset = make_undefined()) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        // The routine is called straight from its record (the interpreter's call path presets
-        // the result to 0), so that a result the built-in leaves alone shows.
-        const RFunction* record = nullptr;
-        TRoutine routine = nullptr;
-        int count = 0;
-        uint8_t flag = 0;
-        RValue result = preset;
-        if (!Function_GetInfo(index, &record, &routine, &count, &flag)) {
-            ADD_FAILURE() << name;
-            return result;
-        }
-        CurrentBuiltinScope running(record);
-        routine(result, nullptr, nullptr, static_cast<int>(args.size()), args.empty() ? nullptr : args.data());
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
+        return CallFromTable(name, std::move(args), preset);
     }
     // The result described as text (see DescribeValue).
     std::string CallText(const char* name, std::vector<RValue> args, RValue preset = make_undefined()) {
@@ -75,16 +56,13 @@ protected:
     CDS_Grid& Grid(int32_t id) { return *DS_GridTable().Get(id); }
 
     // The error reports so far (each the text after "ERROR!!! :: ") and the other console lines.
-    std::vector<std::string> Reports() const { return ConsoleErrorReports(console_->error.text); }
-    bool ReportedOnly(const std::string& message) const {
-        const std::vector<std::string> reports = Reports();
-        return reports.size() == 1 && reports[0].find(message) != std::string::npos;
-    }
-    const std::string& ConsoleText() const { return console_->error.text; }
-    void ClearConsole() { console_->error.text.clear(); }
+    std::vector<std::string> Reports() const { return reports_->Reports(); }
+    bool ReportedOnly(const std::string& message) const { return reports_->ReportedOnly(message); }
+    const std::string& ConsoleText() const { return reports_->Consoles().error.text; }
+    void ClearConsole() { reports_->Consoles().error.text.clear(); }
+    const ErrorCapture& Fatal() const { return reports_->Fatal(); }
 
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<ErrorCapture> errors_;
+    std::optional<BuiltinReports> reports_;
 };
 } // namespace
 
@@ -98,7 +76,7 @@ TEST_F(GridBuiltinsTest, EveryBuiltinCalledWithoutArgumentsLeavesItsPreset) {
     }
     EXPECT_EQ(DS_GridTable().Used(), 0);
     EXPECT_TRUE(Reports().empty());
-    EXPECT_TRUE(errors_->Messages().empty());
+    EXPECT_TRUE(Fatal().Messages().empty());
 }
 
 // ---- life and shape --------------------------------------------------------------------------
@@ -282,8 +260,8 @@ TEST_F(GridBuiltinsTest, RegionDiskAndGridRegionBuiltins) {
 TEST_F(GridBuiltinsTest, WrongArgumentKindsGoThroughTheGetters) {
     const int32_t id = DS_GridCreate(2, 2);
     Call("ds_grid_set", {Num(id), make_undefined(), Num(0), Num(1)});
-    ASSERT_EQ(errors_->Messages().size(), 1u);
-    EXPECT_NE(errors_->Only().find("ds_grid_set argument 2 incorrect type (undefined)"), std::string::npos);
+    ASSERT_EQ(Fatal().Messages().size(), 1u);
+    EXPECT_NE(Fatal().Only().find("ds_grid_set argument 2 incorrect type (undefined)"), std::string::npos);
 }
 
 // ---- text --------------------------------------------------------------------------------------

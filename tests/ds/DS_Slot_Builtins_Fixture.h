@@ -11,11 +11,14 @@
 #include "ds/DS_Stack.h"
 #include "ds/Stream_Byte.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Reports.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
+#include "support/Text_Count.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,16 +31,11 @@ protected:
     static void TearDownTestSuite() { Function_Free(); }
     void SetUp() override {
         ResetTables();
-        Error_ResetState();
-        g_ErrorState.headless = true;
-        console_ = std::make_unique<ConsoleCapture>();
-        errors_ = std::make_unique<ErrorCapture>();
+        reports_.emplace();
     }
     void TearDown() override {
-        errors_.reset();
-        console_.reset();
         ResetTables();
-        Error_ResetState();
+        reports_.reset();
     }
     static void ResetTables() {
         DS_StackTable().Reset();
@@ -46,52 +44,21 @@ protected:
     }
 
     // The result of the built-in (the caller releases it); the argument values are released.
-    // `initial` is the result value the built-in receives (the call paths preset it; here it is
-    // passed as it is, so that a built-in that leaves it alone can be seen to do so).
+    // `initial` is the result value the built-in receives, passed as it is (see CallFromTable).
     RValue Call(const char* name, std::vector<RValue> args, RValue initial = make_undefined()) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        RValue result = initial;
-        const RFunction* record = Function_Record(index);
-        if (record != nullptr) {
-            CurrentBuiltinScope running(record);
-            record->function(result, nullptr, nullptr, static_cast<int>(args.size()),
-                             args.empty() ? nullptr : args.data());
-        }
-        for (RValue& arg : args) RValue_Free(arg);
-        return result;
+        return CallFromTable(name, std::move(args), initial);
     }
     // A number result (NaN when the result is not a number).
-    double Number(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const double number = result.kind == VALUE_REAL ? result.real : __builtin_nan("");
-        RValue_Free(result);
-        return number;
-    }
+    double Number(const char* name, std::vector<RValue> args) { return TakeNumber(Call(name, std::move(args))); }
     // A string result ("<not a string>" otherwise).
-    std::string Text(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const char* text = RValue_GetText(result);
-        std::string kept = is_string(result) && text != nullptr ? text : "<not a string>";
-        RValue_Free(result);
-        return kept;
-    }
+    std::string Text(const char* name, std::vector<RValue> args) { return TakeText(Call(name, std::move(args))); }
     // The kind of the result (its whole kind word).
-    uint32_t Kind(const char* name, std::vector<RValue> args) {
-        RValue result = Call(name, std::move(args));
-        const uint32_t kind = result.kind;
-        RValue_Free(result);
-        return kind;
-    }
+    uint32_t Kind(const char* name, std::vector<RValue> args) { return TakeKind(Call(name, std::move(args))); }
 
     // How many look-up reports were made so far; clears them.
     int TakeMissingReports() {
-        std::string& text = console_->error.text;
-        int count = 0;
-        for (size_t at = text.find(DS_MISSING_MESSAGE); at != std::string::npos;
-             at = text.find(DS_MISSING_MESSAGE, at + 1))
-            ++count;
-        text.clear();
+        const int count = TextCount(ErrorConsole(), DS_MISSING_MESSAGE);
+        reports_->Consoles().error.text.clear();
         return count;
     }
     // Calls each built-in with an id that names nothing (and its other arguments): every call
@@ -110,11 +77,10 @@ protected:
         }
     }
     // Everything on the error console so far.
-    const std::string& ErrorConsole() const { return console_->error.text; }
+    const std::string& ErrorConsole() const { return reports_->Consoles().error.text; }
 
 private:
-    std::unique_ptr<ConsoleCapture> console_;
-    std::unique_ptr<ErrorCapture> errors_;
+    std::optional<BuiltinReports> reports_;
 };
 
 inline RValue DsNumber(double number) {

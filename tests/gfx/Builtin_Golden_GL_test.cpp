@@ -11,7 +11,6 @@
 #include "builtins/Builtin_Direct_Draw.h"
 #include "builtins/Builtin_Families.h"
 #include "core/Function_Table.h"
-#include "core/vm/VM_Call.h"
 #include "gamefile/GameFile_Writer.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -29,6 +28,7 @@
 #include "resources/Font_Main.h"
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
@@ -54,27 +54,15 @@ struct Arg {
 
 // Calls a built-in as compiled code does: its id resolved by name once, then called by index.
 RValue Builtin(const char* name, std::initializer_list<Arg> args) {
-    int32_t id = -1;
-    RValue result = make_undefined();
-    EXPECT_TRUE(Function_Find(name, &id)) << name;
-    if (id < 0) return result;
     std::vector<RValue> values;
     for (const Arg& a : args) values.push_back(a.value);
-    std::vector<RValue*> pointers;
-    for (RValue& v : values) pointers.push_back(&v);
-    VM_CallBuiltin(nullptr, nullptr, result, int(pointers.size()), id, pointers.data());
-    for (RValue& v : values) RValue_Free(v);
-    return result;
+    return CallAsCompiledCode(name, std::move(values));
 }
 void Call(const char* name, std::initializer_list<Arg> args) {
-    RValue result = Builtin(name, args);
-    RValue_Free(result);
+    DiscardResult(Builtin(name, args));
 }
 double CallNumber(const char* name, std::initializer_list<Arg> args) {
-    RValue result = Builtin(name, args);
-    const double number = result.kind == VALUE_REAL ? result.real : -1;
-    RValue_Free(result);
-    return number;
+    return TakeNumber(Builtin(name, args));
 }
 
 class BuiltinGoldenTest : public ::testing::Test {

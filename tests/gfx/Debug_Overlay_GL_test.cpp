@@ -3,7 +3,6 @@
 // software renderer, on a clock driven by hand so that the bars and the rate are the same on every
 // run. The back buffer must match the golden images (tests/gfx/golden).
 #include "app/Main_CommandLine.h"
-#include "core/Support_Timer.h"
 #include "devtools/Debug_Overlay.h"
 #include "gfx/GR_Batch.h"
 #include "gfx/GR_Display.h"
@@ -12,6 +11,7 @@
 #include "gfx/GR_Text.h"
 #include "gfx/Image_Table.h"
 #include "support/Gfx_Golden.h"
+#include "support/Test_Clock.h"
 #include "world/Frame_Diagnostics.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +22,11 @@ namespace {
 
 constexpr int32_t kOverlayWidth = 320, kOverlayHeight = 120;
 
-class OverlayGL_Clock final : public ITimingSource {
-public:
-    int64_t now = 0;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
-
 class DebugOverlayGL : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string skip = gfx::test::OpenDrawingOnGL(kOverlayWidth, kOverlayHeight);
         if (!skip.empty()) GTEST_SKIP() << skip;
-        Timing_SetSource(&clock);
-        Timing_Init();
         savedMode = Frame_DebugDisplay();
         g_Display.gameWidth = kOverlayWidth;
         g_Display.gameHeight = kOverlayHeight;
@@ -49,8 +40,6 @@ protected:
         DebugOverlay_ResetState();
         GR_LastPresentTime = 0;
         Text_Shutdown();
-        Timing_SetSource(nullptr);
-        Timing_Init();
         gfx::test::CloseDrawingOnGL();
     }
     // A frame of 12.5 ms: a step bar, a drawing bar and a text bar inside "Total", something
@@ -73,7 +62,7 @@ protected:
         DebugOverlay_Draw();
         GR_Batch_Flush();
     }
-    OverlayGL_Clock clock;
+    TestClock clock;
     int32_t savedMode = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "gfx/GR_TPage.h"
 #include "gfx/GR_Transform.h"
 #include "gfx/Window_Main.h"
+#include "support/Builtin_Results.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
 
@@ -37,10 +38,7 @@ double D3D(const char* name, std::vector<double> numbers) {
                                              VertexFormat_Builtins()};
     std::vector<RValue> args;
     for (double number : numbers) args.push_back(make_real(number));
-    RValue result = CallFromLists(kLists, name, std::move(args));
-    const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
-    RValue_Free(result);
-    return number;
+    return TakeNumber(CallFromLists(kLists, name, std::move(args)));
 }
 
 // A size x size texture of `cells` x `cells` squares in two colours (0xAARRGGBB), with a one-pixel

@@ -2,6 +2,7 @@
 // what their HLSL says, uploads reach exactly their member of the linked program, and the
 // drawings match golden PNG images in tests/gfx/golden (support/Gfx_Golden.h).
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Shader_Sources.h"
@@ -57,10 +58,7 @@ protected:
             }
     }
     double Call(const char* name, std::vector<RValue> args) {
-        RValue result = CallFromList(Shader_Builtins(), name, std::move(args));
-        const double value = result.kind == VALUE_REAL ? result.real : 0.0;
-        RValue_Free(result);
-        return value;
+        return TakeNumber(CallFromList(Shader_Builtins(), name, std::move(args)));
     }
     int32_t Uniform(int32_t shader, const char* name) {
         return int32_t(Call("shader_get_uniform", {make_real(shader), make_string(name)}));

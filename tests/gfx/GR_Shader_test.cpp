@@ -1,6 +1,7 @@
 // The shader table, the SHDR reader, the current shader and the uniforms on the recording device:
 // what reaches the device's constant registers for each setter and each uniform shape.
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "support/Chunk_Input_Fixture.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Shader_Sources.h"
@@ -81,10 +82,7 @@ protected:
         Load({shader});
     }
     double Call(const char* name, std::vector<RValue> args) {
-        RValue result = CallFromList(Shader_Builtins(), name, std::move(args));
-        const double value = result.kind == VALUE_REAL ? result.real : 0.0;
-        RValue_Free(result);
-        return value;
+        return TakeNumber(CallFromList(Shader_Builtins(), name, std::move(args)));
     }
     int32_t Uniform(const char* name) { return int32_t(Call("shader_get_uniform", {make_real(0), make_string(name)})); }
     const SShaderUniform& Entry(const char* name) {

@@ -3,6 +3,7 @@
 #include "Input_TestGame.h"
 #include "support/Async_FakeMaps.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 
 #include "core/Value_RValue.h"
 #include "input/Gesture_Internal.h"
@@ -203,10 +204,7 @@ TEST(GestureBuiltins, SettersAndGetters) {
     auto call = [](const char* name, std::vector<double> numbers) {
         std::vector<RValue> args;
         for (double n : numbers) args.push_back(make_real(n));
-        RValue result = CallFromList(Gesture_Builtins(), name, std::move(args), {.start = make_real(-5)});
-        const double number = result.kind == VALUE_REAL ? result.real : -999.0;
-        RValue_Free(result);
-        return number;
+        return TakeNumber(CallFromList(Gesture_Builtins(), name, std::move(args), {.start = make_real(-5)}));
     };
     EXPECT_EQ(Gesture_Builtins().count, 22u);
     struct Case {

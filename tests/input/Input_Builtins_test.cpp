@@ -4,6 +4,7 @@
 #include "core/Value_RValue.h"
 #include "input/Input_Builtins.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Test_Clock.h"
 
 #include <vector>
 
@@ -119,8 +120,7 @@ TEST_F(InputBuiltins, SynthesisedKeysArriveLikeRealOnes) {
 }
 
 TEST_F(InputBuiltins, WaitsEndWithTheInputTheyWaitFor) {
-    FixedStepClock clock;
-    Timing_SetSource(&clock);
+    TestClock clock(1000000);
     Run_SetRunning(1);
     PushKey(true, SDL_SCANCODE_C);
     Call("keyboard_wait");
@@ -134,7 +134,6 @@ TEST_F(InputBuiltins, WaitsEndWithTheInputTheyWaitFor) {
     Call("keyboard_wait");
     Call("mouse_wait");
     EXPECT_EQ(clock.now, before);
-    Timing_SetSource(nullptr);
 }
 
 TEST_F(InputBuiltins, FeaturesThisPlatformLacksGiveZero) {

@@ -8,8 +8,8 @@
 
 #include "Input_TestSupport.h"
 #include "support/Object_TestSupport.h"
+#include "support/Test_Clock.h"
 
-#include "core/Support_Timer.h"
 #include "input/Input_Events.h"
 #include "resources/Sprite_Main.h"
 #include "world/Event_Dispatch.h"
@@ -130,13 +130,6 @@ inline void FillInputGame(gamefile::Writer& writer, bool joystick) {
     writer.Rooms({room});
 }
 
-class FixedStepClock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
-
 class InputGame : public InputTest {
 protected:
     explicit InputGame(bool joystick = false)
@@ -148,8 +141,6 @@ protected:
         ASSERT_TRUE(game.loaded) << game.Error();
         EventLog().clear();
         EventActions().clear();
-        Timing_SetSource(&clock);
-        Timing_Init();
         savedRunner = g_EventCodeRunner;
         g_EventCodeRunner = LogInputEvent;
         Run_Reset();
@@ -177,8 +168,6 @@ protected:
         Sprite_FreeAll();
         Instance_SetVersion2Mode(false);
         g_EventCodeRunner = savedRunner;
-        Timing_SetSource(nullptr);
-        Timing_Init();
         EventActions().clear();
         InputTest::TearDown();
     }
@@ -204,7 +193,7 @@ protected:
     }
 
     object_test::TableGame game;
-    FixedStepClock clock;
+    TestClock clock{1000000};
     EventCodeRunner savedRunner = nullptr;
 };
 

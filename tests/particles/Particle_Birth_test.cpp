@@ -158,10 +158,10 @@ TEST_F(BirthTest, MissingSystemOrTypeIsWrittenOncePerCallAndNothingIsMade) {
     const int32_t system = NewSystem(), type = NewType();
     ParticleSystem_CreateParticles(system + 1, 0, 0, type, 5);
     ParticleSystem_CreateParticlesColor(-1, 0, 0, type, 0, 5);
-    EXPECT_EQ(Occurrences(DebugText(), "part_particles_create :: particle system does not exist!\n"), 2);
+    EXPECT_EQ(TextCount(DebugText(), "part_particles_create :: particle system does not exist!\n"), 2);
     ParticleSystem_CreateParticles(system, 0, 0, type + 1, 5);
     ParticleSystem_CreateParticlesColor(system, 0, 0, -1, 0, 0);
-    EXPECT_EQ(Occurrences(DebugText(), "part_particles_create :: particle type does not exist!\n"), 2);
+    EXPECT_EQ(TextCount(DebugText(), "part_particles_create :: particle type does not exist!\n"), 2);
     EXPECT_EQ(ParticleSystem_Count(system), 0);
     EXPECT_EQ(random.log, kNoDraws);
 }

@@ -6,11 +6,11 @@
 
 #include "core/Function_Table.h"
 #include "core/Value_TestSupport.h"
-#include "core/vm/VM_Call.h"
 #include "particles/Particle_Builtins.h"
 #include "particles/Particle_Effects.h"
 #include "particles/Particles_Hooks.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "world/Room_Main.h"
 
 #include "support/Test_Values.h"
@@ -114,15 +114,7 @@ protected:
     }
     // The number result of a built-in called by name (NaN when it is not a number).
     double Call(const char* name, std::vector<RValue> args) {
-        int32_t index = -1;
-        EXPECT_TRUE(Function_Find(name, &index)) << name;
-        RValue result = make_undefined();
-        VM_CallBuiltinFromBytecode(nullptr, nullptr, result, static_cast<int>(args.size()), index,
-                                   args.empty() ? nullptr : args.data());
-        for (RValue& arg : args) RValue_Free(arg);
-        const double number = RValue_Kind(result) == VALUE_REAL ? result.real : __builtin_nan("");
-        RValue_Free(result);
-        return number;
+        return TakeNumber(CallAsBytecode(name, std::move(args)));
     }
     std::unique_ptr<ErrorCapture> errors_;
 };

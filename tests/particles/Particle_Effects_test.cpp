@@ -150,7 +150,7 @@ TEST_F(EffectTest, ADestroyedEffectTypeIsReportedAtEveryCreation) {
     Effect_Create(false, EF_SMOKE, 0, 0, 0, 0);
     ParticleType_Destroy(Effect_Type(15));
     Effect_Create(false, EF_SMOKE, 0, 0, 0, 0);
-    EXPECT_EQ(Occurrences(DebugText(), "part_particles_create :: particle type does not exist!\n"), 6);
+    EXPECT_EQ(TextCount(DebugText(), "part_particles_create :: particle type does not exist!\n"), 6);
 }
 
 TEST_F(EffectTest, AnExplosionIsTwentyParticlesInTheColourThenOneBlack) {

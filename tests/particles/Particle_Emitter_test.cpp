@@ -51,8 +51,8 @@ TEST_F(EmitterTest, SettersActOnUsedEmittersButStreamsAreStoredForAnyValidIndex)
     ParticleEmitter_SetStream(system + 1, 0, type, 1);
     ParticleEmitter_SetStream(system, 2, type, 1);
     ParticleEmitter_SetStream(system, -1, type, 1);
-    EXPECT_EQ(Occurrences(DebugText(), "part_emitter_stream :: particle system does not exist!\n"), 1);
-    EXPECT_EQ(Occurrences(DebugText(), "part_emitter_stream :: specified emitter does not exist\n"), 2);
+    EXPECT_EQ(TextCount(DebugText(), "part_emitter_stream :: particle system does not exist!\n"), 1);
+    EXPECT_EQ(TextCount(DebugText(), "part_emitter_stream :: specified emitter does not exist\n"), 2);
 }
 
 TEST_F(EmitterTest, DestroyAllEmptiesTheEmitterArray) {
@@ -154,10 +154,10 @@ TEST_F(EmitterTest, BurstsOfAMissingTypeAreWrittenOncePerParticle) {
     const int32_t system = NewSystem();
     const int32_t emitter = ParticleEmitter_Create(system);
     ParticleEmitter_Burst(system, emitter, 42, 3);
-    EXPECT_EQ(Occurrences(DebugText(), "part_particles_create :: particle type does not exist!\n"), 3);
+    EXPECT_EQ(TextCount(DebugText(), "part_particles_create :: particle type does not exist!\n"), 3);
     ParticleEmitter_Burst(system, emitter + 1, 0, 3);
     ParticleEmitter_Burst(system + 1, emitter, 0, 3);
-    EXPECT_EQ(Occurrences(DebugText(), "\n"), 3);
+    EXPECT_EQ(TextCount(DebugText(), "\n"), 3);
 }
 
 TEST_F(EmitterTest, StreamsBurstAfterTheOtherPassesOfEveryUpdate) {

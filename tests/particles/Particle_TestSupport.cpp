@@ -78,9 +78,3 @@ void ParticleTest::TearDown() {
     console_.reset();
     Error_ResetState();
 }
-
-int ParticleTest::Occurrences(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-    return count;
-}

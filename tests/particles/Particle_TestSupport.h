@@ -9,6 +9,7 @@
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
 #include "support/Console_Capture.h"
+#include "support/Text_Count.h"
 #include "world/Run_Main.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,6 @@ protected:
     // Text written to the debug console, and the error reports, during the test.
     const std::string& DebugText() const { return console_->debug.text; }
     const std::string& ErrorText() const { return console_->error.text; }
-    static int Occurrences(const std::string& text, const std::string& part);
 
     // A system and a type whose every range is fixed, so that birth draws only the seed.
     static int32_t NewSystem() { return ParticleSystem_Create(-1, true); }

@@ -96,10 +96,10 @@ TEST_F(UpdateTest, AStepTypeEqualToItsOwnTypeIsReportedOnceAndSpawnsNothing) {
     EXPECT_EQ(ParticleSystem_Count(system), 3);
     EXPECT_EQ(ParticleAt(system, 0).age, 2);
     const std::string message = "Error: a particle cannot spawn another of the same type";
-    EXPECT_EQ(Occurrences(ErrorText(), message), 1) << ErrorText();
+    EXPECT_EQ(TextCount(ErrorText(), message), 1) << ErrorText();
     ParticleType_SetStep(type, 2, type);
     ParticleSystem_Update(system);
-    EXPECT_EQ(Occurrences(ErrorText(), message), 2);
+    EXPECT_EQ(TextCount(ErrorText(), message), 2);
     EXPECT_EQ(ParticleSystem_Count(system), 3);
 }
 

@@ -7,6 +7,7 @@
 #include "skeleton/Skeleton_Builtins.h"
 #include "skeleton/Skeleton_Instance.h"
 #include "skeleton/Spine_AnimationState.h"
+#include "support/Builtin_Results.h"
 #include "world/Instance_Class.h"
 
 #include <gtest/gtest.h>
@@ -58,17 +59,10 @@ protected:
         return CallBuiltin(list, name, std::move(args), on != nullptr ? on : self.get());
     }
     double Number(const char* name, std::vector<RValue> args, CInstance* on = nullptr) {
-        RValue result = Call(name, std::move(args), on);
-        const double number = result.kind == VALUE_REAL ? result.real : -9999.5;
-        RValue_Free(result);
-        return number;
+        return TakeNumber(Call(name, std::move(args), on));
     }
     std::string String(const char* name, std::vector<RValue> args, CInstance* on = nullptr) {
-        RValue result = Call(name, std::move(args), on);
-        const char* text = is_string(result) ? RValue_GetText(result) : "(not a string)";
-        std::string copy = text != nullptr ? text : "";
-        RValue_Free(result);
-        return copy;
+        return TakeText(Call(name, std::move(args), on));
     }
     // The elements of an array result as text ("n" for numbers).
     std::vector<std::string> Array(const char* name, std::vector<RValue> args, CInstance* on = nullptr) {

@@ -5,7 +5,6 @@
 // carrying the event's own values), and collision_point answers by the bounding polygons.
 #include "Skeleton_TestSupport.h"
 #include "builtins/Builtin_Direct_Draw.h"
-#include "core/Support_Timer.h"
 #include "ds/DS_Map.h"
 #include "gamefile/GameFile_Sprites.h"
 #include "gfx/GR_TPage.h"
@@ -16,6 +15,7 @@
 #include "skeleton/Spine_AnimationState.h"
 #include "support/Gfx_Test_Support.h"
 #include "support/Object_TestSupport.h"
+#include "support/Test_Clock.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Queries.h"
 #include "world/Run_Main.h"
@@ -31,14 +31,6 @@
 #include <vector>
 
 namespace {
-
-// A clock that only moves when the frame pacing sleeps.
-class SkeletonGame_Clock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
 
 enum SkeletonGame_Code : int32_t { kCreate, kStep, kDraw, kAnimationUpdate, kAnimationEvent, kCodeCount };
 
@@ -141,8 +133,6 @@ protected:
         SkeletonGame_State().folder = folder.path;
         ASSERT_TRUE(Game_LoadPageResources(game.game->data)) << game.Error();
         Sprite_InitTextures(); // the stored skeleton is built once the device exists
-        Timing_SetSource(&clock);
-        Timing_Init();
         savedRunner = g_EventCodeRunner;
         g_EventCodeRunner = SkeletonGame_Run;
         Run_Reset();
@@ -154,8 +144,6 @@ protected:
         Step_SetHooks({});
         Run_Reset();
         g_EventCodeRunner = savedRunner;
-        Timing_SetSource(nullptr);
-        Timing_Init();
         Sprite_Init();
         GR_PageEntry_ClearTable();
         spine::Bone_SetYDown(false);
@@ -170,7 +158,7 @@ protected:
     skeleton_test::SkeletonHooksScope hooks;
     skeleton_test::TemporaryFolder folder;
     object_test::TableGame game;
-    SkeletonGame_Clock clock;
+    TestClock clock{1000000}; // moves only when the frame pacing sleeps
     EventCodeRunner savedRunner = nullptr;
 };
 

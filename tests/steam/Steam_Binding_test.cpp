@@ -11,7 +11,6 @@
 
 namespace {
 
-using steam_test::Count;
 using steam_test::SteamTest;
 
 std::string SteamBindingTest_ReadFile(const std::string& path) {
@@ -79,7 +78,7 @@ protected:
 TEST_F(SteamWithoutAnEntryPoint, EachMissingEntryPointIsOneLineAndTheBindingFails) {
     Steam_Init(480);
     EXPECT_FALSE(Steam_IsInitialised());
-    EXPECT_EQ(Count(console.debug.text, "ERROR: Failed to find function "), 1) << console.debug.text;
+    EXPECT_EQ(TextCount(console.debug.text, "ERROR: Failed to find function "), 1) << console.debug.text;
     EXPECT_TRUE(
         TextInOrder(console.debug.text, {"Steam_Init\n", "ERROR: Failed to find function SteamAPI_RunCallbacks error ",
                                          "Failed LoadSteamLib() call: Failed to find steam api functions\n",
@@ -99,7 +98,7 @@ TEST_F(SteamWithoutOurInterface, ALibraryWithoutTheVersionEntryIsRefusedBeforeAn
         TextInOrder(console.debug.text, {"ERROR: Failed to find function SteamAPI_RunnerInterfaceVersion error ",
                                          "SteamInit failed: Failed to find steam api functions\n"}));
     // No other entry point was even looked up, and nothing was called.
-    EXPECT_EQ(Count(console.debug.text, "ERROR: Failed to find function "), 1);
+    EXPECT_EQ(TextCount(console.debug.text, "ERROR: Failed to find function "), 1);
     EXPECT_TRUE(fake->calls.empty());
     EXPECT_EQ(fake->initCalls, 0);
 }

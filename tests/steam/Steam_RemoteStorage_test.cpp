@@ -13,7 +13,6 @@
 
 namespace {
 
-using steam_test::Count;
 using steam_test::SteamTest;
 
 double SteamCloudTest_Number(const char* name, std::vector<RValue> args) {

@@ -5,7 +5,9 @@
 
 #include "steam/Steam_Hooks.h"
 #include "support/Builtin_ListCaller.h"
+#include "support/Builtin_Results.h"
 #include "support/Console_Capture.h"
+#include "support/Text_Count.h"
 #include "support/steam_fake/Steam_FakeControl.h"
 
 #include "ds/Async_Requests.h"
@@ -188,17 +190,7 @@ private:
 
 // The text a built-in of `list` answers ("<not a string>" for another kind).
 inline std::string TextFromList(const BuiltinImplList& list, const char* name, std::vector<RValue> args) {
-    RValue result = CallFromList(list, name, std::move(args));
-    const std::string text = RValue_GetText(result) != nullptr ? RValue_GetText(result) : "<not a string>";
-    RValue_Free(result);
-    return text;
-}
-
-// The number of times `text` holds `piece`.
-inline int Count(const std::string& text, const std::string& piece) {
-    int count = 0;
-    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
-    return count;
+    return TakeText(CallFromList(list, name, std::move(args)));
 }
 
 } // namespace steam_test

@@ -15,7 +15,6 @@
 
 namespace {
 
-using steam_test::Count;
 using steam_test::EventMap;
 using steam_test::SteamTest;
 
@@ -60,7 +59,7 @@ TEST_F(SteamStats, AChangeIsStoredOnceAtTheNextTickAndARefusedStoreIsTriedAgain)
     EXPECT_EQ(CallCount("StoreStats"), 0u);
     Step();
     EXPECT_EQ(CallCount("StoreStats"), 1u);
-    EXPECT_EQ(Count(console.debug.text, "StoreStats called\n"), 1);
+    EXPECT_EQ(TextCount(console.debug.text, "StoreStats called\n"), 1);
     Step();
     EXPECT_EQ(CallCount("StoreStats"), 1u);
     EXPECT_NE(console.debug.text.find("StoreStats - success\n"), std::string::npos);
@@ -314,7 +313,7 @@ TEST_F(SteamLeaderboards, AFindThatFailsItsIoIsRetriedUntilItAnswers) {
     SteamStatsTest_Call("steam_upload_score", {make_string("b"), make_real(10)});
     Step();
     Step();
-    EXPECT_EQ(Count(console.debug.text, "IO Error finding leaderboard \"b\" - retrying\n"), 2);
+    EXPECT_EQ(TextCount(console.debug.text, "IO Error finding leaderboard \"b\" - retrying\n"), 2);
     Step();
     EXPECT_EQ(CallCount("FindLeaderboard b"), 3u);
     EXPECT_EQ(Uploads().size(), 1u);
@@ -354,7 +353,7 @@ TEST_F(SteamLeaderboards, WithoutCallHandlesEveryRequestStillEndsInAFailureEvent
     }
     EXPECT_EQ(uploads, 2);
     EXPECT_EQ(downloads, 2);
-    EXPECT_EQ(steam_test::Count(console.debug.text, "Failed to upload score "), 2);
+    EXPECT_EQ(TextCount(console.debug.text, "Failed to upload score "), 2);
 }
 
 TEST_F(SteamLeaderboards, AtShutdownWaitingDownloadsEndFailedAndNoHandlerIsLeft) {

@@ -2,6 +2,7 @@
 // that log what ran, driven through Run_Start and Run_Frame with a fake clock.
 #include "Collision_TreeIds.h"
 #include "support/Object_TestSupport.h"
+#include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -34,18 +35,8 @@
 
 namespace {
 
-// A clock that moves only when slept on or pumped (one microsecond per pump).
-class FakeClock final : public ITimingSource {
-public:
-    int64_t now = 5000000;
-    std::vector<int64_t> sleeps;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override {
-        sleeps.push_back(microseconds);
-        now += microseconds;
-    }
-};
-FakeClock* g_clock = nullptr;
+// The fixture's clock moves only when slept on or pumped (one microsecond per pump).
+TestClock* g_clock = nullptr;
 void PumpOneMicrosecond() {
     if (g_clock != nullptr) g_clock->now += 1;
 }
@@ -138,8 +129,6 @@ protected:
         g_log.clear();
         g_actions.clear();
         g_clock = &fake_clock;
-        Timing_SetSource(&fake_clock);
-        Timing_Init();
         Timing_SetMessagePump(PumpOneMicrosecond);
         Timing_SetSleepMargin(10);
         saved_runner = g_EventCodeRunner;
@@ -151,8 +140,6 @@ protected:
         g_EventCodeRunner = saved_runner;
         Timing_SetMessagePump(nullptr);
         Timing_SetSleepMargin(10);
-        Timing_SetSource(nullptr);
-        Timing_Init();
         g_clock = nullptr;
         g_actions.clear();
     }
@@ -173,7 +160,7 @@ protected:
 
     CompiledMode compiled;
     object_test::TableGame game;
-    FakeClock fake_clock;
+    TestClock fake_clock{5000000};
     EventCodeRunner saved_runner = nullptr;
 };
 

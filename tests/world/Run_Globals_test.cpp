@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Support_Timer.h"
+#include "support/Test_Clock.h"
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
@@ -29,20 +30,11 @@ TEST(RunGlobals, AGameStartResetsScoreLivesCursorAndTransition) {
     Variable_GlobalState_Reset();
 }
 
-// A clock that moves only when slept on or pumped (one microsecond per pump).
-class SteppedClock final : public ITimingSource {
-public:
-    int64_t now = 5000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
-SteppedClock* g_globalsClock = nullptr;
+TestClock* g_globalsClock = nullptr;
 
 TEST(RunGlobals, TheFpsVariableCountsTheFramesThatStartedInThePreviousWholeSecond) {
-    SteppedClock clock;
+    TestClock clock(5000000); // moves only when slept on or pumped (one microsecond per pump)
     g_globalsClock = &clock;
-    Timing_SetSource(&clock);
-    Timing_Init();
     Timing_SetMessagePump([] { g_globalsClock->now += 1; });
     Run_Reset();
     Variable_GlobalState().fps = -1;
@@ -63,8 +55,6 @@ TEST(RunGlobals, TheFpsVariableCountsTheFramesThatStartedInThePreviousWholeSecon
     Run_Reset();
     Variable_GlobalState_Reset();
     Timing_SetMessagePump(nullptr);
-    Timing_SetSource(nullptr);
-    Timing_Init();
     g_globalsClock = nullptr;
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "support/Object_TestSupport.h"
+#include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>
 
-#include "core/Support_Timer.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"
@@ -21,13 +21,6 @@
 #include <vector>
 
 namespace step_test {
-
-class FixedClock final : public ITimingSource {
-public:
-    int64_t now = 1000000;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
 
 enum Code : int32_t {
     kBeginStep,
@@ -102,8 +95,6 @@ protected:
         ASSERT_TRUE(game.loaded) << game.Error();
         Log().clear();
         Actions().clear();
-        Timing_SetSource(&clock);
-        Timing_Init();
         saved_runner = g_EventCodeRunner;
         g_EventCodeRunner = LogEvent;
         Run_Reset();
@@ -118,13 +109,11 @@ protected:
         Run_Reset();
         Event_SetTimelineLookup(nullptr);
         g_EventCodeRunner = saved_runner;
-        Timing_SetSource(nullptr);
-        Timing_Init();
         Actions().clear();
     }
 
     object_test::TableGame game;
-    FixedClock clock;
+    TestClock clock{1000000};
     EventCodeRunner saved_runner = nullptr;
     CInstance* self = nullptr;
 };

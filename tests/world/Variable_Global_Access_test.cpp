@@ -1,8 +1,8 @@
 // The room, score, lives and health, caption, error, input, folder and clock variables.
 #include "core/Memory_Manager.h"
-#include "core/Support_Timer.h"
 #include "platform/File_TempDirectory.h"
 #include "support/Console_Capture.h"
+#include "support/Test_Clock.h"
 #include "world/Event_Dispatch.h"
 #include "world/Room_Table.h"
 #include "world/Variable_Global_TestSupport.h"
@@ -410,23 +410,12 @@ TEST_F(GlobalFolders, CalendarVariablesReadTheCurrentTime) {
     for (const Case& c : cases) EXPECT_EQ(GetNumber(c.name), c.value) << c.name;
 }
 
-class ManualClock final : public ITimingSource {
-public:
-    int64_t now = 0;
-    int64_t NowMicroseconds() override { return now; }
-    void SleepMicroseconds(int64_t microseconds) override { now += microseconds; }
-};
-
 TEST_F(GlobalFolders, CurrentTimeIsWholeMillisecondsSinceStart) {
-    ManualClock clock;
-    Timing_SetSource(&clock);
-    Timing_Init();
+    TestClock clock;
     clock.now = 2999;
     EXPECT_EQ(GetNumber("current_time"), 2.0);
     clock.now = 1234567;
     EXPECT_EQ(GetNumber("current_time"), 1234.0);
-    Timing_SetSource(nullptr);
-    Timing_Init();
 }
 
 } // namespace
