@@ -1,5 +1,6 @@
 #include "scriptobjects/JS_Library.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Function_Args.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
@@ -179,32 +180,27 @@ void JS_SetScriptObjectMode(bool on) {
     ObjectBase_SetScriptObjectMode(on);
     if (on == s_installed) return;
     s_installed = on;
-    if (on) {
-        VM_SetScriptObjectLibrary(&kLibrary);
-        Function_SetToNumber(&JS_ArgumentToNumber);
-        VM_SetLibraryGarbageRoot(&MarkLibrary);
-        ObjectBase_SetIteratorMarker(&MarkIterator);
-        g_RValueObjectHooks = {Retain, Release, AppendText};
-        DsHooks ds = Ds_Hooks();
-        ds.jsonObjectConverter = &JSON_FromObject;
-        Ds_SetHooks(ds);
-        Variable_SetGlobalAccessorHooks({GlobalAccessorGet, GlobalAccessorSet});
-        Variable_SetGlobalFunctionHook(&GlobalFunction);
-        Instance_SetScriptObjectSetUp(&JS_SetUpInstance);
-        return;
-    }
-    VM_SetScriptObjectLibrary(nullptr);
-    Function_SetToNumber(nullptr);
-    VM_SetLibraryGarbageRoot(nullptr);
-    ObjectBase_SetIteratorMarker(nullptr);
-    // Iterator values still alive keep their hooks: only the object kinds lose theirs.
-    g_RValueObjectHooks = {Retain, Release, nullptr};
+    CoreHooks core = Core_Hooks();
     DsHooks ds = Ds_Hooks();
-    ds.jsonObjectConverter = nullptr;
+    if (on) {
+        core.scriptObjects = {.library = &kLibrary,
+                              .markLibraryRoots = &MarkLibrary,
+                              .globalAccessors = {GlobalAccessorGet, GlobalAccessorSet},
+                              .globalFunction = &GlobalFunction,
+                              .toNumber = &JS_ArgumentToNumber,
+                              .iteratorMarker = &MarkIterator};
+        core.values = {Retain, Release, AppendText};
+        ds.jsonObjectConverter = &JSON_FromObject;
+        Instance_SetScriptObjectSetUp(&JS_SetUpInstance);
+    } else {
+        core.scriptObjects = {};
+        // Iterator values still alive keep their hooks: only the object kinds lose theirs.
+        core.values = {Retain, Release, nullptr};
+        ds.jsonObjectConverter = nullptr;
+        Instance_SetScriptObjectSetUp(nullptr);
+    }
+    Core_SetHooks(core);
     Ds_SetHooks(ds);
-    Variable_SetGlobalAccessorHooks({nullptr, nullptr});
-    Variable_SetGlobalFunctionHook(nullptr);
-    Instance_SetScriptObjectSetUp(nullptr);
 }
 
 bool JS_LibraryInstalled() {

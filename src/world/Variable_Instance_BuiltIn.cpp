@@ -1,6 +1,7 @@
 // The instance variables' hooks, state and registration order.
 #include "world/Variable_Instance_BuiltIn.h"
 
+#include "core/Core_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_Tables.h"
 
@@ -56,5 +57,8 @@ void BuiltinVars_RegisterInstance() {
 }
 
 void BuiltinVars_InstallRegistrars() {
-    Variable_BuiltIn_SetRegistrars(&BuiltinVars_RegisterInstance, &BuiltinVars_RegisterGlobal);
+    CoreHooks core = Core_Hooks();
+    core.variables.registerInstanceVariables = &BuiltinVars_RegisterInstance;
+    core.variables.registerGlobalVariables = &BuiltinVars_RegisterGlobal;
+    Core_SetHooks(core);
 }

@@ -19,6 +19,7 @@
 #include "platform/Achievement_Cache.h"
 #include "platform/External_TestFolders.h"
 #include "platform/Platform_Query.h"
+#include "support/Core_TestHooks.h"
 #include "support/GameFile_Fixture.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
@@ -55,13 +56,13 @@ protected:
         Run_SetServices({});
         Input_SetHooks({});
         Variable_Global_SetHooks({});
-        Code_Constant_SetPlatformHook(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.constants.platform = nullptr; });
         Code_Constant_FreeAll();
         LoadHooks load = Load_Hooks();
         load.extensionPrepare = nullptr;
         Load_SetHooks(load);
-        Function_SetExtensionFinder(nullptr);
-        VM_SetExtensionCaller(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.functions.extensionFinder = nullptr; });
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.functions.extensionCaller = nullptr; });
         Extension_FreeAll();
         AchievementCache_Reset();
         Main_Settings() = MainSettings{};
@@ -160,7 +161,10 @@ TEST_F(PlatformFamilyWiring, ThePlatformsConstantsAndVariablesJoinTheirTables) {
     Variable_BuiltIn_Init();
     EXPECT_EQ(Variable_BuiltIn_Find("os_type"), Variable_BuiltIn_Count() - 6);
     Variable_BuiltIn_Free();
-    Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.variables.registerInstanceVariables = nullptr;
+        core.variables.registerGlobalVariables = nullptr;
+    });
 }
 
 TEST_F(PlatformFamilyWiring, AGamesPackagesAreBoundInitialisedInOrderCalledByNameAndFinalisedAtGameEnd) {

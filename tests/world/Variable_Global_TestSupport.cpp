@@ -1,5 +1,6 @@
 // The global-variable fixture's hooks: each records its call in the shared log.
 #include "world/Variable_Global_TestSupport.h"
+#include "support/Core_TestHooks.h"
 
 namespace {
 
@@ -79,7 +80,10 @@ void GlobalVariableTest::SetUp() {
 
 void GlobalVariableTest::TearDown() {
     Variable_BuiltIn_Free();
-    Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.variables.registerInstanceVariables = nullptr;
+        core.variables.registerGlobalVariables = nullptr;
+    });
     Variable_Global_SetHooks(GlobalVariableHooks{});
     Variable_GlobalState_Reset();
     s_log.room = CRoom{};
