@@ -62,7 +62,8 @@ void Console_SetOutputFile(const char* path);      // "-output <file>"
 void Console_SetDebugOutputFile(const char* path); // "-debugoutput <file>"
 void Console_SetHeadless(bool headless);           // "-headless": nothing on standard output
 void Console_SetVersion2Mode(bool on);             // version-2 game header: line-wise echo
-// Restores the defaults above and the three console pointers (for tests and restarts).
+// Restores the defaults above and the three console pointers (for tests and restarts); the
+// capture (core's hook `console.capture`) stays.
 void Console_ResetSettings();
 
 // The text of a box the runner could not show (no display, a headless run, dialogs turned off,

@@ -44,6 +44,8 @@ protected:
     }
     std::string output_;
     std::string debugOutput_;
+    // A test that captures the output takes its capture away when it ends.
+    test_support::CoreHooksSaved savedHooks_;
 };
 
 } // namespace

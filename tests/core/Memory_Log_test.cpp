@@ -85,6 +85,8 @@ protected:
     }
 
     std::string path_;
+    // A test that captures the output takes its capture away when it ends.
+    test_support::CoreHooksSaved savedHooks_;
 };
 
 } // namespace
