@@ -1,22 +1,23 @@
 // What a higher folder gives core (and its interpreter, core/vm) at run time. app/ fills the
-// entries at start-up, from Main_InstallProcessWiring: `errors.run` in Main_InstallProcessWiring
-// (Main_Services.cpp: dialog, full screen, input, process exit), Main_InstallRunErrorHooks
-// (Main_Startup.cpp: the game end) and Main_Debug.cpp (the dialog defers to a connected IDE),
-// with Main_InstallHeadlessHooks taking the dialog away for `-headless`; `errors.names` in
-// Main_InstallRunErrorHooks; `timing.messagePump` in Main_InstallProcessWiring; `vm.messagePump`
-// and `vm.garbageRoots` (Main_InstallGarbagePass, Main_Garbage.cpp) at start-up step VM_Init;
-// `constants.assetFinders` in Main_InstallWorldHooks (Main_World.cpp); `constants.platform`,
-// `functions` and `console.messageBox` in Main_InstallPlatformHooks (Main_PlatformFamily.cpp);
-// `variables` at start-up step Variable_BuiltIn_Init (world's BuiltinVars_InstallRegistrars and
-// Instance_InstallDirectories). Set later by the folders that own them: scriptobjects'
-// JS_SetScriptObjectMode `scriptObjects` and the text form of `values` (each load's first pass,
-// when the header is read: set in script-object mode, taken away without it; `values.Retain`
-// and `values.Release` stay); load's Code_ResolveAll `bytecode` (each load, after the chunk
-// walk; emptied by GameCode_Free); devtools' Debug_StartServer `debugger` (start-up step
-// Debug_Init with `-debugger`; emptied by Debug_Shutdown) and Debug_SetCapture
-// `console.capture` (while the IDE asks for the output); devtools' CProfiler::Init `profiler`
-// (Run_Start, when the header's debug byte is 0). A null entry does nothing or answers "none";
-// the entries whose null means something else say so below.
+// entries at start-up, from Main_InstallProcessWiring (Main_Services.cpp): there `errors.run`
+// (dialog, full screen, input clear, process exit) and `timing.messagePump`; in
+// Main_InstallRunErrorHooks (Main_Startup.cpp) `errors.run.endGame` and `errors.names`; in
+// Main_InstallDebugHooks (Main_Debug.cpp) the dialog of `errors.run`, which defers to a connected
+// IDE; in Main_InstallPlatformHooks (Main_PlatformFamily.cpp) `constants.platform`, `functions`
+// and `console.messageBox`; in Main_InstallWorldHooks (Main_World.cpp) `constants.assetFinders`.
+// The start-up steps fill more: VM_Init (Game_VMInit, Main_Services.cpp) `vm.messagePump` and,
+// through Main_InstallGarbagePass (Main_Garbage.cpp), `vm.garbageRoots`; Variable_BuiltIn_Init
+// (BuiltInVariables_Init) `variables` and `vm.instanceDirectory`, through world's
+// Instance_InstallDirectories and BuiltinVars_InstallRegistrars. Main_InstallHeadlessHooks takes
+// the dialog of `errors.run` away for "-headless". Set later by the folders that own them:
+// scriptobjects' JS_SetScriptObjectMode `scriptObjects` and `values` (each load's first pass,
+// when the header is read: set in script-object mode, taken away without it, when the retain and
+// release of `values` stay); load's Code_ResolveAll `bytecode` (each load, after the chunk walk;
+// emptied by GameCode_Free); devtools' Debug_StartServer `debugger` (start-up step Debug_Init with
+// "-debugger"; `debugger.interpreter` emptied by Debug_Shutdown), Debug_SetCapture
+// `console.capture` (while the IDE asks for the output) and CProfiler::Init `profiler` (when a
+// run enters its main loop and the header's debug byte is 0). A null entry does nothing or
+// answers "none"; the entries whose null means something else say so below.
 #pragma once
 
 #include "core/Code_Entry.h"

@@ -8,11 +8,9 @@
 #include "app/Main_Startup.h"
 #include "builtins/Builtins_Hooks.h"
 #include "core/Code_Entry.h"
-#include "core/Console_Output.h"
 #include "core/Core_Hooks.h"
-#include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
-#include "core/Support_Timer.h"
+#include "devtools/Debug_Link.h"
 #include "ds/Async_Requests.h"
 #include "ds/Ds_Hooks.h"
 #include "gamefile/GameFile_Writer.h"
@@ -248,6 +246,19 @@ std::vector<MainWiring_Entry> MainWiring_CoreScriptObjectHooks(const char* table
             MAIN_WIRING_FIELD(objects, h.scriptObjects, iteratorMarker)};
 }
 
+// The entries of core's hooks the debugger link sets while it serves (-debugger).
+std::vector<MainWiring_Entry> MainWiring_CoreDebuggerHooks(const char* table) {
+    const CoreHooks& h = Core_Hooks();
+    const std::string interpreter = std::string(table) + ".debugger.interpreter";
+    return {MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, attached),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, tick),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, lastServiceTime),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, runPausedLoop),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, breakpoint),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, arm),
+            MAIN_WIRING_FIELD(std::string(table) + ".debugger", h.debugger, bufferPrepared)};
+}
+
 std::vector<MainWiring_Entry> MainWiring_CoreHooks() {
     const CoreHooks& h = Core_Hooks();
     // The bytecode entry holds two counts beside its three pointers (they pack into one).
@@ -286,13 +297,6 @@ std::vector<MainWiring_Entry> MainWiring_CoreHooks() {
         MAIN_WIRING_FIELD("core.vm", h.vm, instanceDirectory),
         MAIN_WIRING_FIELD("core.console", h.console, messageBox),
         MAIN_WIRING_FIELD("core.console", h.console, capture),
-        MAIN_WIRING_FIELD("core.debugger.interpreter", h.debugger.interpreter, attached),
-        MAIN_WIRING_FIELD("core.debugger.interpreter", h.debugger.interpreter, tick),
-        MAIN_WIRING_FIELD("core.debugger.interpreter", h.debugger.interpreter, lastServiceTime),
-        MAIN_WIRING_FIELD("core.debugger.interpreter", h.debugger.interpreter, runPausedLoop),
-        MAIN_WIRING_FIELD("core.debugger.interpreter", h.debugger.interpreter, breakpoint),
-        MAIN_WIRING_FIELD("core.debugger.interpreter", h.debugger.interpreter, arm),
-        MAIN_WIRING_FIELD("core.debugger", h.debugger, bufferPrepared),
         MAIN_WIRING_FIELD("core.profiler", h.profiler, begin),
         MAIN_WIRING_FIELD("core.profiler", h.profiler, end),
         MAIN_WIRING_FIELD("core.variables", h.variables, registerInstanceVariables),
@@ -307,8 +311,8 @@ std::vector<MainWiring_Entry> MainWiring_CoreHooks() {
     for (int kind = 0; kind < ASSET_KIND_COUNT; ++kind)
         entries.push_back(
             {std::string("core.constants.assetFinders ") + kKinds[kind], h.constants.assetFinders[kind] != nullptr});
-    const std::vector<MainWiring_Entry> modeEntries = MainWiring_CoreScriptObjectHooks("core");
-    entries.insert(entries.end(), modeEntries.begin(), modeEntries.end());
+    for (const auto& modeEntries : {MainWiring_CoreScriptObjectHooks("core"), MainWiring_CoreDebuggerHooks("core")})
+        entries.insert(entries.end(), modeEntries.begin(), modeEntries.end());
     return entries;
 }
 
@@ -535,6 +539,18 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
             for (const MainWiring_Entry& entry : MainWiring_CoreScriptObjectHooks("in script-object mode core"))
                 entries.push_back(entry);
             JS_SetScriptObjectMode(false);
+            // The entries the debugger link sets while it serves, and the output capture it sets
+            // when the IDE asks for the output.
+            if (!Debug_StartServer(0)) {
+                ADD_FAILURE() << "the debugger link did not start";
+                return 1;
+            }
+            Debug_SetCapture(true);
+            for (const MainWiring_Entry& entry : MainWiring_CoreDebuggerHooks("while the debugger serves core"))
+                entries.push_back(entry);
+            entries.push_back(
+                {"while the debugger serves core.console capture", Core_Hooks().console.capture != nullptr});
+            Debug_Shutdown();
             bool same = true;
             for (const MainWiring_Entry& entry : entries) {
                 if (!entry.present && kMainWiring_NullOnPurpose.count(entry.name) == 0) {

@@ -167,9 +167,9 @@ void GiveThisObject(ZOObjectBase* locals, ZOObjectBase* thisObject) {
 // the next call).
 void ReleaseLocals(ZOObjectBase* locals, bool given) {
     if (given || locals == nullptr || (locals->m_flags & OBJECT_FLAG_CAPTURED) != 0) return;
-    if (Core_Hooks().scriptObjects.library != nullptr &&
-        Core_Hooks().scriptObjects.library->releaseCallLocals != nullptr)
-        Core_Hooks().scriptObjects.library->releaseCallLocals(locals);
+    const VMScriptObjectLibrary* library = Core_Hooks().scriptObjects.library;
+    if (library != nullptr && library->releaseCallLocals != nullptr)
+        library->releaseCallLocals(locals);
     else
         ZOObjectBase_Release(locals);
 }
