@@ -5,6 +5,7 @@
 // which is handed undefined values up to that count. Also a with-block over 3000 instances of
 // one object.
 #include "core/Compiled_Code.h"
+#include "core/Core_Hooks.h"
 
 #include "core/Function_Table.h"
 
@@ -164,13 +165,16 @@ public:
 
 void With_3000Instances(benchmark::State& state) {
     Bullets bullets(3000);
-    VM_SetInstanceDirectory(&bullets);
+    CoreHooks core = Core_Hooks();
+    core.vm.instanceDirectory = &bullets;
+    Core_SetHooks(core);
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     for (auto _ : state) {
         for (WithBlock with(self, other, 0); with.Running(); with.Next()) reinterpret_cast<Bullet*>(self)->x += 1;
     }
-    VM_SetInstanceDirectory(nullptr);
+    core.vm.instanceDirectory = nullptr;
+    Core_SetHooks(core);
     state.SetItemsProcessed(state.iterations() * 3000);
 }
 BENCHMARK(With_3000Instances);

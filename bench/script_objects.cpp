@@ -10,6 +10,7 @@
 #include "builtins/Builtin_Lists.h"
 #include "builtins/Builtin_Register.h"
 #include "core/Code_Entry.h"
+#include "core/Core_Hooks.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
@@ -336,8 +337,11 @@ struct Setup {
             s_programs.push_back({"vtl_characters",
                                   gamefile::Assemble(Replace(kCharacterLoop, "CHARACTER", reading), symbols).bytes, 0});
         for (const std::string& text : s_strings) s_stringPointers.push_back(text.c_str());
-        Code_SetBytecodeHooks(
-            {&CodeCount, &Describe, s_stringPointers.data(), static_cast<int32_t>(s_stringPointers.size()), 0});
+        CoreHooks core = Core_Hooks();
+        core.bytecode = {&CodeCount, &Describe, s_stringPointers.data(), static_cast<int32_t>(s_stringPointers.size()),
+                         0};
+        Core_SetHooks(core);
+        VM_ResetStringCache();
         // The global "Error" is slot 3 of the global object: the constructor goes there; the
         // loops' text is global s (slot 4).
         RValue constructor = make_undefined();

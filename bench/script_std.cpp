@@ -7,6 +7,7 @@
 //   cmake --build build/rel -j3 --target bench_script_std && build/rel/bench/bench_script_std
 #include "builtins/Builtin_Families.h"
 #include "core/Code_Entry.h"
+#include "core/Core_Hooks.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
@@ -73,7 +74,10 @@ struct Setup {
         JS_InitStandardObjects();
         gamefile::BytecodeSymbols symbols;
         s_compare = gamefile::Assemble(kCompare, symbols).bytes;
-        Code_SetBytecodeHooks({&CodeCount, &Describe, nullptr, 0, 0});
+        CoreHooks core = Core_Hooks();
+        core.bytecode = {&CodeCount, &Describe, nullptr, 0, 0};
+        Core_SetHooks(core);
+        VM_ResetStringCache();
         const ScriptRecord script{"compare", 0};
         Script_LoadRecords(&script, 1);
         if (!Script_Prepare()) std::fprintf(stderr, "the script could not be prepared\n");

@@ -5,6 +5,7 @@
 //
 //   cmake --build --preset release -j3 --target bench_vm && build/release/bench/bench_vm
 #include "core/Code_Entry.h"
+#include "core/Core_Hooks.h"
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
 #include "core/Variable_BuiltIn.h"
@@ -63,7 +64,10 @@ struct Setup {
             {"vtl_Script_scr_fib", gamefile::SampleFibScript("scr_fib")},
             {"vtl_call_fib", kCallFib}};
         for (const auto& [name, text] : programs) s_programs.push_back({name, gamefile::Assemble(text, symbols).bytes});
-        Code_SetBytecodeHooks({&CodeCount, &Describe, nullptr, 0, 0});
+        CoreHooks core = Core_Hooks();
+        core.bytecode = {&CodeCount, &Describe, nullptr, 0, 0};
+        Core_SetHooks(core);
+        VM_ResetStringCache();
         Variable_SetGlobalObject(ZOObjectBase_Create(4, VALUE_UNSET, true));
         const ScriptRecord fib{"scr_fib", 1};
         Script_LoadRecords(&fib, 1);

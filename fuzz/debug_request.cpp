@@ -18,6 +18,7 @@
 // The seeds' replay test (tests/devtools/Debug_Request_Seeds_test.cpp) includes this file and calls
 // DebugRequestFuzz::Serve.
 #include "Fuzz_Quiet.h"
+#include "core/Core_Hooks.h"
 
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
@@ -117,7 +118,10 @@ inline World MakeWorld() {
     hooks.describe = &Describe;
     hooks.strings = Strings();
     hooks.stringCount = 3;
-    Code_SetBytecodeHooks(hooks);
+    CoreHooks core = Core_Hooks();
+    core.bytecode = hooks;
+    Core_SetHooks(core);
+    VM_ResetStringCache();
     static const ScriptRecord script{"scr_seven", 1};
     Script_LoadRecords(&script, 1);
     Script_Prepare();
@@ -161,7 +165,10 @@ inline void FreeWorld(const World& world) {
     Variable_SetGlobalObject(nullptr);
     ZOObjectBase_Release(world.global);
     Script_Free();
-    Code_SetBytecodeHooks({});
+    CoreHooks core = Core_Hooks();
+    core.bytecode = {};
+    Core_SetHooks(core);
+    VM_ResetStringCache();
 }
 
 // What serving an input came to.

@@ -12,6 +12,7 @@
 // text fits its 1280 bytes, the shortest text of a number reads back to it, the interpreter reads the text as its
 // String object answers. The objects a run made are collected after it.
 #include "Fuzz_Quiet.h"
+#include "core/Core_Hooks.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
@@ -118,7 +119,7 @@ bool SameRead(const RValue& a, const RValue& b) {
 // nothing holds. A member call's object (toCallThis) reads the text's units, and goes back as
 // the call releases it, to serve the next call.
 void CheckInterpreterReads(const RValue& text, const std::vector<RValue>& keys, int32_t position) {
-    const VMScriptObjectLibrary* library = g_pVMScriptObjectLibrary;
+    const VMScriptObjectLibrary* library = Core_Hooks().scriptObjects.library;
     RValue object = make_undefined();
     if (F_JS_ToObject(object, text) != JS_CONVERTED) std::abort();
     for (const RValue& key : keys) {

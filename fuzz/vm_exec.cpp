@@ -12,6 +12,7 @@
 // nothing outside the code or the stack, and leave nothing behind: the objects a run made are
 // collected after it.
 #include "Fuzz_Quiet.h"
+#include "core/Core_Hooks.h"
 
 #include "builtins/Builtin_Families.h"
 #include "builtins/Builtin_Lists.h"
@@ -106,7 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hooks.strings = kStrings;
     hooks.stringCount = 4;
     hooks.localCount = 2;
-    Code_SetBytecodeHooks(hooks);
+    CoreHooks core = Core_Hooks();
+    core.bytecode = hooks;
+    Core_SetHooks(core);
+    VM_ResetStringCache();
     const bool scriptObjects = (flags & 4) == 0;
     JS_SetScriptObjectMode(scriptObjects);
     ZOObjectBase* global = ZOObjectBase_Create(4, VALUE_UNSET, true);
@@ -133,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     self->m_objectKind = OBJECT_KIND_PLAIN;
     ZOObjectBase_Release(self);
     ZOObjectBase_Release(global);
-    Code_SetBytecodeHooks({});
+    core = Core_Hooks();
+    core.bytecode = {};
+    Core_SetHooks(core);
+    VM_ResetStringCache();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Startup.h"
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/String_Support.h"
 #include "devtools/Debug_Link.h"
@@ -105,10 +106,11 @@ void Main_InstallDebugHooks() {
     platform.modalDialogEnd = ModalDialogEnd;
     platform.debuggerTag = DialogTag;
     Platform_SetHooks(platform);
-    ErrorRunHooks errors = Error_SetRunHooks({});
+    CoreHooks core = Core_Hooks();
+    ErrorRunHooks& errors = core.errors.run;
     if (errors.showDialog != DebuggerErrorDialog) s_errorDialog = errors.showDialog;
     errors.showDialog = DebuggerErrorDialog;
-    Error_SetRunHooks(errors);
+    Core_SetHooks(core);
 }
 
 void Main_InstallDebugServices(RunnerServices& services) {

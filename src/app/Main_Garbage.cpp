@@ -1,5 +1,6 @@
 #include "app/Main_Garbage.h"
 
+#include "core/Core_Hooks.h"
 #include "core/vm/VM_Garbage.h"
 #include "ds/Buffer_Async.h"
 #include "ds/DS_Grid.h"
@@ -48,7 +49,9 @@ void MarkContainers(uint8_t* marks, int32_t length) {
 } // namespace
 
 void Main_InstallGarbagePass() {
-    VM_SetGarbageRoots({MarkRoomInstances, MarkContainers});
+    CoreHooks core = Core_Hooks();
+    core.vm.garbageRoots = {MarkRoomInstances, MarkContainers};
+    Core_SetHooks(core);
     WorldHooks world = World_Hooks();
     world.step.garbagePass = [] { VM_CollectGarbage(nullptr); };
     World_SetHooks(world);

@@ -9,6 +9,7 @@
 #include "builtins/Extension_Package.h"
 #include "core/Console_Output.h"
 #include "core/Constant_Table.h"
+#include "core/Core_Hooks.h"
 #include "core/Function_Table.h"
 #include "core/vm/VM_Call.h"
 #include "input/Input_Hooks.h"
@@ -108,16 +109,18 @@ void Main_InstallPlatformHooks() {
 
     world.globals.registerPlatform = Platform_DefineOSVariables;
     World_SetHooks(world);
-    Code_Constant_SetPlatformHook(DefineConstants);
+    CoreHooks core = Core_Hooks();
+    core.constants.platform = DefineConstants;
     // The runner's own message boxes (a failed prepare step, a constant name that is not valid, a
     // stack overflow) are the platform's dialogs; without a display their text is logged.
-    Console_SetMessageBox(Main_ShowMessage);
+    core.console.messageBox = Main_ShowMessage;
+    core.functions.extensionFinder = Extension_FindFunction;
+    core.functions.extensionCaller = CallExtension;
+    Core_SetHooks(core);
 
     LoadHooks load = Load_Hooks();
     load.extensionPrepare = PrepareExtensions;
     Load_SetHooks(load);
-    Function_SetExtensionFinder(Extension_FindFunction);
-    VM_SetExtensionCaller(CallExtension);
 
     PlatformProgramServices program{};
     program.requestGameSwitch = Main_RequestGameSwitch;

@@ -36,6 +36,7 @@
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
 #include "core/Constant_Table.h"
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
@@ -425,7 +426,9 @@ void Game_VMInit() {
     VM_Init();
     Main_InstallGarbagePass();
     VM_SetTrace(Main_Settings().trace);
-    VM_SetMessagePump(PumpMessagesThroughServices);
+    CoreHooks core = Core_Hooks();
+    core.vm.messagePump = PumpMessagesThroughServices;
+    Core_SetHooks(core);
 }
 
 // The table, entry by entry in the order the program reaches them. With `subsystems` every
@@ -634,18 +637,18 @@ RunnerServices Main_StandInServices() {
 
 void Main_InstallProcessWiring() {
     Thread_InstallOutOfMemoryHandler();
+    CoreHooks core = Core_Hooks();
     // The frame wait and the other sleeps pump the window's messages while they spin.
-    Timing_SetMessagePump(PumpMessagesThroughServices);
+    core.timing.messagePump = PumpMessagesThroughServices;
     // Runtime errors ask the player through a message box (text on stderr without a display);
     // a "-headless" run takes the dialog away when the settings are applied.
     // A fatal error ends the process with its own code once reported (a child run's game ends
     // instead and the launching game resumes).
-    ErrorRunHooks hooks = Error_SetRunHooks({});
-    hooks.showDialog = ErrorDialog_ShowReport;
-    hooks.leaveFullScreen = Display_LeaveFullscreen;
-    hooks.clearInput = IO_Clear;
-    hooks.exitProcess = Main_ExitAfterFatalError;
-    Error_SetRunHooks(hooks);
+    core.errors.run.showDialog = ErrorDialog_ShowReport;
+    core.errors.run.leaveFullScreen = Display_LeaveFullscreen;
+    core.errors.run.clearInput = IO_Clear;
+    core.errors.run.exitProcess = Main_ExitAfterFatalError;
+    Core_SetHooks(core);
     Main_InstallRunErrorHooks();
     // The first chunk pass registers the built-in families; the asynchronous result maps live
     // on the map table.

@@ -5,6 +5,7 @@
 #include "audio/Sound_Hardware.h"
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_RuntimeRandom.h"
@@ -430,12 +431,11 @@ int Main_Entry(int argc, const char* const* argv) {
 }
 
 void Main_InstallRunErrorHooks() {
-    ErrorRunHooks hooks = Error_SetRunHooks({});
-    hooks.endGame = Run_EndGameRequest;
-    Error_SetRunHooks(hooks);
+    CoreHooks core = Core_Hooks();
+    core.errors.run.endGame = Run_EndGameRequest;
 
     // Reports name the event, object and timeline that were running.
-    ErrorNameHooks names{};
+    ErrorNameHooks& names = core.errors.names;
     names.eventName = [](int32_t type, int32_t sub) {
         static EventName s_name;
         s_name = Event_GetName(type, sub);
@@ -444,7 +444,7 @@ void Main_InstallRunErrorHooks() {
     names.objectName = Object_Name;
     names.timelineName = TimeLine_GetName;
     names.interpretedPosition = VM_InterpretedPosition;
-    Error_SetNameHooks(names);
+    Core_SetHooks(core);
 }
 
 void Main_RequestGameSwitch(const char* game, const char* saveFolder) {
@@ -484,9 +484,9 @@ void Main_InstallHeadlessHooks() {
     // A runtime error is logged without a dialog; a fatal one still ends the process with its
     // own exit code (Main_ExitAfterFatalError).
     g_ErrorState.headless = true;
-    ErrorRunHooks hooks = Error_SetRunHooks({});
-    hooks.showDialog = nullptr;
-    Error_SetRunHooks(hooks);
+    CoreHooks core = Core_Hooks();
+    core.errors.run.showDialog = nullptr;
+    Core_SetHooks(core);
     // The C++ run-time's own report: an exception nobody caught, or a call of std::terminate.
     std::set_terminate(MainStartup_HeadlessTerminate);
 }

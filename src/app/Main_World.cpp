@@ -5,6 +5,7 @@
 #include "audio/Audio_Sound.h"
 #include "audio/Sound_Legacy.h"
 #include "core/Constant_Table.h"
+#include "core/Core_Hooks.h"
 #include "core/Script_Table.h"
 #include "core/Support_Timer.h"
 #include "gfx/GR_Shader.h"
@@ -207,15 +208,18 @@ void Main_InstallWorldHooks() {
     Main_InstallGameSaveHooks();
 
     // asset_get_index and the constants' value texts find the assets of every kind by name.
-    Code_Constant_SetAssetFinder(AssetKind::Sprite, Sprite_Find);
-    Code_Constant_SetAssetFinder(AssetKind::Sound, Sound_FindByName);
-    Code_Constant_SetAssetFinder(AssetKind::Object, Object_Find);
-    Code_Constant_SetAssetFinder(AssetKind::AudioSound, Audio_FindByName);
-    Code_Constant_SetAssetFinder(AssetKind::Background, Background_Find);
-    Code_Constant_SetAssetFinder(AssetKind::Path, Path_Find);
-    Code_Constant_SetAssetFinder(AssetKind::Font, Font_Find);
-    Code_Constant_SetAssetFinder(AssetKind::Timeline, TimeLine_Find);
-    Code_Constant_SetAssetFinder(AssetKind::Script, Script_Find);
-    Code_Constant_SetAssetFinder(AssetKind::Room, Room_Find);
-    Code_Constant_SetAssetFinder(AssetKind::Shader, Shader_Find);
+    CoreHooks core = Core_Hooks();
+    AssetFinder* finders = core.constants.assetFinders;
+    finders[static_cast<int>(AssetKind::Sprite)] = Sprite_Find;
+    finders[static_cast<int>(AssetKind::Sound)] = Sound_FindByName;
+    finders[static_cast<int>(AssetKind::Object)] = Object_Find;
+    finders[static_cast<int>(AssetKind::AudioSound)] = Audio_FindByName;
+    finders[static_cast<int>(AssetKind::Background)] = Background_Find;
+    finders[static_cast<int>(AssetKind::Path)] = Path_Find;
+    finders[static_cast<int>(AssetKind::Font)] = Font_Find;
+    finders[static_cast<int>(AssetKind::Timeline)] = TimeLine_Find;
+    finders[static_cast<int>(AssetKind::Script)] = Script_Find;
+    finders[static_cast<int>(AssetKind::Room)] = Room_Find;
+    finders[static_cast<int>(AssetKind::Shader)] = Shader_Find;
+    Core_SetHooks(core);
 }

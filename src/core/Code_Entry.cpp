@@ -1,5 +1,6 @@
 #include "core/Code_Entry.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Profiler_Marker.h"
@@ -11,7 +12,6 @@
 namespace {
 const CompiledCodeEntry* s_compiled = nullptr;
 int32_t s_compiledCount = 0;
-BytecodeHooks s_bytecode = {};
 
 CCode* s_firstCode = nullptr;
 int32_t s_codeCount = 0;
@@ -25,7 +25,7 @@ constexpr int32_t kFirstEntryCapacity = 16;
 
 int32_t GameCodeCount() {
     if (Code_IsCompiledMode()) return s_compiledCount;
-    return s_bytecode.codeCount != nullptr ? s_bytecode.codeCount() : 0;
+    return Core_Hooks().bytecode.codeCount != nullptr ? Core_Hooks().bytecode.codeCount() : 0;
 }
 } // namespace
 
@@ -50,15 +50,8 @@ void Code_SetExecution(bool on) {
     g_CodeExecutionOn = on;
 }
 
-void Code_SetBytecodeHooks(const BytecodeHooks& hooks) {
-    s_bytecode = hooks;
-    VM_ResetStringCache();
-}
-const BytecodeHooks& Code_BytecodeHooks() {
-    return s_bytecode;
-}
 bool Code_HasBytecode() {
-    return s_bytecode.codeCount != nullptr && s_bytecode.codeCount() > 0;
+    return Core_Hooks().bytecode.codeCount != nullptr && Core_Hooks().bytecode.codeCount() > 0;
 }
 
 CCode::CCode(int32_t index, int32_t flag) : m_value(make_undefined()), m_index(index) {
@@ -67,7 +60,7 @@ CCode::CCode(int32_t index, int32_t flag) : m_value(make_undefined()), m_index(i
         m_name = m_pCompiled != nullptr ? m_pCompiled->name : nullptr;
     } else {
         CodeRecordInfo info{};
-        if (index >= 0 && s_bytecode.describe != nullptr && s_bytecode.describe(index, &info)) {
+        if (index >= 0 && Core_Hooks().bytecode.describe != nullptr && Core_Hooks().bytecode.describe(index, &info)) {
             m_name = info.name;
             if (info.sourceText != nullptr) m_text = info.sourceText;
             m_pCode = new VMBuffer(info.code, info.length, info.localCount, info.argCount);

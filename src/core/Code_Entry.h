@@ -62,8 +62,6 @@ struct BytecodeHooks {
     int32_t stringCount;
     int32_t localCount; // locals of the variable chunk
 };
-void Code_SetBytecodeHooks(const BytecodeHooks& hooks);
-const BytecodeHooks& Code_BytecodeHooks();
 // True when the game file carries bytecode (a code table with entries).
 bool Code_HasBytecode();
 

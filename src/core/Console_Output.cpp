@@ -1,5 +1,6 @@
 #include "core/Console_Output.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
 
 #include <cstdarg>
@@ -36,10 +37,8 @@ struct OutputSettings {
     bool debugOutput;
     bool headless;
     bool version2;
-    void (*capture)(const char*);
 };
 constinit OutputSettings s_settings = {};
-constinit ConsoleMessageBox s_messageBox = nullptr;
 
 void SetPath(char (&target)[kPathBytes], bool& flag, const char* path) {
     flag = path != nullptr && path[0] != '\0' && std::strlen(path) < kPathBytes;
@@ -99,7 +98,7 @@ void TConsole::Output(const char* format, ...) {
     if (formatted < 0) formatted = 0;
     const size_t length = static_cast<size_t>(formatted) < kLineBytes ? formatted : kLineBytes - 1;
 
-    if (settings.capture != nullptr) settings.capture(text);
+    if (void (*capture)(const char*) = Core_Hooks().console.capture; capture != nullptr) capture(text);
     if (m_debugOutput) {
         if (settings.debugOutput) AppendToFile(settings.debugOutputFile, text, length);
     } else {
@@ -162,18 +161,6 @@ void Console_SetVersion2Mode(bool on) {
     s_settings.version2 = on;
 }
 
-void Console_SetCapture(void (*capture)(const char* text)) {
-    s_settings.capture = capture;
-}
-
-void Console_SetMessageBox(ConsoleMessageBox show) {
-    s_messageBox = show;
-}
-
-ConsoleMessageBox Console_MessageBox() {
-    return s_messageBox;
-}
-
 void Console_WriteUnshownBox(const char* caption, const char* text) {
     if (caption != nullptr) std::fprintf(stderr, "%s\n", caption);
     std::fprintf(stderr, "%s\n", text != nullptr ? text : "");
@@ -182,9 +169,10 @@ void Console_WriteUnshownBox(const char* caption, const char* text) {
 
 void Console_ShowMessageBox(const char* caption, const char* text) {
     if (text == nullptr) text = "";
-    if (s_messageBox == nullptr)
+    const ConsoleMessageBox show = Core_Hooks().console.messageBox;
+    if (show == nullptr)
         Console_WriteUnshownBox(caption, text);
-    else if (s_messageBox(caption, text))
+    else if (show(caption, text))
         return;
     if (caption != nullptr)
         g_ErrorConsole->Output("%s\n%s\n", caption, text);

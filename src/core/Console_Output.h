@@ -62,9 +62,8 @@ void Console_SetOutputFile(const char* path);      // "-output <file>"
 void Console_SetDebugOutputFile(const char* path); // "-debugoutput <file>"
 void Console_SetHeadless(bool headless);           // "-headless": nothing on standard output
 void Console_SetVersion2Mode(bool on);             // version-2 game header: line-wise echo
-// The debugger link's capture: when set, every formatted line is handed to it.
-void Console_SetCapture(void (*capture)(const char* text));
-// Restores the defaults above and the three console pointers (for tests and restarts).
+// Restores the defaults above and the three console pointers (for tests and restarts); the
+// capture (core's hook `console.capture`) stays.
 void Console_ResetSettings();
 
 // The text of a box the runner could not show (no display, a headless run, dialogs turned off,
@@ -74,13 +73,11 @@ void Console_ResetSettings();
 void Console_WriteUnshownBox(const char* caption, const char* text);
 
 // The runner's own message boxes: a failed prepare step, a constant name that is not valid, a
-// full built-in variable table, an interpreter stack overflow. The program installs the box (the
-// dialogs of the platform layer): true when it showed the text, false when it could not (no
-// display, a headless run), having then left the text on standard error (Console_WriteUnshownBox).
-// A null caption asks for the game's own. Not reset with the settings.
+// full built-in variable table, an interpreter stack overflow. The program gives the box (the
+// dialogs of the platform layer, core's hook `console.messageBox`): true when it showed the text, false when it could
+// not (no display, a headless run), having then left the text on standard error (Console_WriteUnshownBox). A null
+// caption asks for the game's own. Not reset with the settings.
 using ConsoleMessageBox = bool (*)(const char* caption, const char* text);
-void Console_SetMessageBox(ConsoleMessageBox show);
-ConsoleMessageBox Console_MessageBox();
 // Shows the text in the installed box. Without one the text is left on standard error; without
 // one, or when it cannot be shown, it is also logged on the error console, on a line of its own
 // after the caption when there is one.

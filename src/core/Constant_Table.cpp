@@ -1,6 +1,7 @@
 #include "core/Constant_Table.h"
 
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
 #include "core/Script_Table.h"
 #include "core/String_Support.h"
@@ -18,9 +19,6 @@ namespace {
 char** s_names = nullptr;
 RValue* s_values = nullptr;
 int32_t s_count = 0;
-
-AssetFinder s_finders[ASSET_KIND_COUNT] = {};
-PlatformConstantsHook s_platformHook = nullptr;
 
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -80,17 +78,9 @@ bool ParseNumber(const std::string& text, double* out) {
 AssetFinder Code_Constant_AssetFinder(AssetKind kind) {
     const int index = static_cast<int>(kind);
     if (index < 0 || index >= ASSET_KIND_COUNT) return nullptr;
-    if (s_finders[index] == nullptr && kind == AssetKind::Script) return &Script_Find;
-    return s_finders[index];
-}
-
-void Code_Constant_SetAssetFinder(AssetKind kind, AssetFinder finder) {
-    int index = static_cast<int>(kind);
-    if (index >= 0 && index < ASSET_KIND_COUNT) s_finders[index] = finder;
-}
-
-void Code_Constant_SetPlatformHook(PlatformConstantsHook hook) {
-    s_platformHook = hook;
+    const AssetFinder finder = Core_Hooks().constants.assetFinders[index];
+    if (finder == nullptr && kind == AssetKind::Script) return &Script_Find;
+    return finder;
 }
 
 void Code_Constant_Init(bool version2Mode, bool steam) {
@@ -100,7 +90,7 @@ void Code_Constant_Init(bool version2Mode, bool steam) {
         if (constant.group == CONSTANT_NO_STEAM && steam) continue;
         Code_Constant_AddReal(constant.name, constant.value);
     }
-    if (s_platformHook != nullptr) s_platformHook();
+    if (Core_Hooks().constants.platform != nullptr) Core_Hooks().constants.platform();
 }
 
 void Code_Constant_Add(const char* name, const RValue& value) {

@@ -30,9 +30,8 @@ constexpr int ASSET_KIND_COUNT = static_cast<int>(AssetKind::Count);
 
 // Name -> index of an asset of one kind, or -1.
 using AssetFinder = int32_t (*)(const char* name);
-// Installs the finder of a kind (null: that kind has no names). Scripts are found through
-// the script table unless another finder is installed.
-void Code_Constant_SetAssetFinder(AssetKind kind, AssetFinder finder);
+// The finders are core's hooks `constants.assetFinders`, one per kind (null: that kind has no
+// names). Scripts are found through the script table unless another finder is given.
 // The finder in use for a kind (the script table's for scripts when none is installed); null
 // when the kind has no names.
 AssetFinder Code_Constant_AssetFinder(AssetKind kind);
@@ -41,8 +40,7 @@ AssetFinder Code_Constant_AssetFinder(AssetKind kind);
 // in version-2 mode, "dll_cdecl" and "dll_stdcall" only without the Steam flag; then the
 // platform's constants through its hook.
 void Code_Constant_Init(bool version2Mode, bool steam);
-using PlatformConstantsHook = void (*)();
-void Code_Constant_SetPlatformHook(PlatformConstantsHook hook);
+using PlatformConstantsHook = void (*)(); // core's hook `constants.platform`
 
 void Code_Constant_Add(const char* name, const RValue& value);
 void Code_Constant_AddReal(const char* name, double number);

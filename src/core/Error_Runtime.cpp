@@ -1,6 +1,7 @@
 #include "core/Error_Runtime.h"
 
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/vm/VM_StackTrace.h"
 
 #include <cstdarg>
@@ -21,16 +22,14 @@ std::string& LastText() {
     static std::string* text = new std::string();
     return *text;
 }
-ErrorNameHooks s_errorNames = {};
-ErrorRunHooks s_run = {};
 ErrorInterpreterStop s_interpreterStop = nullptr;
 
 // Step 4 of a fatal error: a child run ends its game, else the process ends.
 void EndRun(int32_t exitCode) {
     if (g_ErrorState.childRun) {
-        if (s_run.endGame != nullptr) s_run.endGame(ERROR_ROOM_END_GAME);
-    } else if (s_run.exitProcess != nullptr) {
-        s_run.exitProcess(exitCode);
+        if (Core_Hooks().errors.run.endGame != nullptr) Core_Hooks().errors.run.endGame(ERROR_ROOM_END_GAME);
+    } else if (Core_Hooks().errors.run.exitProcess != nullptr) {
+        Core_Hooks().errors.run.exitProcess(exitCode);
     }
 }
 
@@ -137,8 +136,8 @@ size_t Error_BuildReport(const char* message, bool fatal, char* out, size_t size
 
     int32_t actionNumber = g_ErrorContext.actionNumber + 1;
     ErrorCodePosition position{};
-    bool interpreted = s_errorNames.interpretedPosition != nullptr && s_errorNames.interpretedPosition(&position) &&
-                       position.codeName != nullptr;
+    bool interpreted = Core_Hooks().errors.names.interpretedPosition != nullptr &&
+                       Core_Hooks().errors.names.interpretedPosition(&position) && position.codeName != nullptr;
     if (interpreted && std::strncmp(position.codeName, "vtl_Object", 10) == 0) {
         int32_t number = TrailingNumber(position.codeName);
         if (number >= 0) actionNumber = number;
@@ -150,16 +149,19 @@ size_t Error_BuildReport(const char* message, bool fatal, char* out, size_t size
                       g_ErrorContext.fragmentStage ? "Fragment" : "Vertex", OrUndefined(g_ErrorContext.shaderName),
                       message);
     } else if (g_ErrorContext.eventType == ERROR_EVENT_TIMELINE) {
-        const char* timeline =
-            s_errorNames.timelineName != nullptr ? s_errorNames.timelineName(g_ErrorContext.objectIndex) : nullptr;
+        const char* timeline = Core_Hooks().errors.names.timelineName != nullptr
+                                   ? Core_Hooks().errors.names.timelineName(g_ErrorContext.objectIndex)
+                                   : nullptr;
         report.Append("%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix, actionNumber,
                       g_ErrorContext.eventNumber, OrUndefined(timeline), message);
     } else {
-        const char* event = s_errorNames.eventName != nullptr
-                                ? s_errorNames.eventName(g_ErrorContext.eventType, g_ErrorContext.eventNumber)
-                                : nullptr;
-        const char* object =
-            s_errorNames.objectName != nullptr ? s_errorNames.objectName(g_ErrorContext.objectIndex) : nullptr;
+        const char* event =
+            Core_Hooks().errors.names.eventName != nullptr
+                ? Core_Hooks().errors.names.eventName(g_ErrorContext.eventType, g_ErrorContext.eventNumber)
+                : nullptr;
+        const char* object = Core_Hooks().errors.names.objectName != nullptr
+                                 ? Core_Hooks().errors.names.objectName(g_ErrorContext.objectIndex)
+                                 : nullptr;
         report.Append("%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s", prefix, actionNumber,
                       event != nullptr ? event : "<event>", OrUndefined(object), message);
     }
@@ -196,12 +198,12 @@ void Error_Display(const char* text, bool fatal) {
     if (text == nullptr) text = "";
     if (g_ErrorState.abortOnAllErrors) fatal = true;
     if (!g_ErrorState.headless) {
-        if (s_run.leaveFullScreen != nullptr) s_run.leaveFullScreen();
-        if (g_ErrorState.showErrors && s_run.showDialog != nullptr) {
+        if (Core_Hooks().errors.run.leaveFullScreen != nullptr) Core_Hooks().errors.run.leaveFullScreen();
+        if (g_ErrorState.showErrors && Core_Hooks().errors.run.showDialog != nullptr) {
             // Worst case: every character a tab (seven blanks) plus the rule.
             std::string dialog(std::strlen(text) * 7 + 64, '\0');
             dialog.resize(Error_BuildDialogText(text, dialog.data(), dialog.size()));
-            bool abort = s_run.showDialog(dialog.c_str(), !fatal);
+            bool abort = Core_Hooks().errors.run.showDialog(dialog.c_str(), !fatal);
             if (abort) fatal = true;
         }
     } else if (g_ErrorState.showErrors) {
@@ -209,13 +211,13 @@ void Error_Display(const char* text, bool fatal) {
         // dialog can be shown.
         Console_WriteUnshownBox(nullptr, text);
     }
-    if (s_run.clearInput != nullptr) s_run.clearInput();
+    if (Core_Hooks().errors.run.clearInput != nullptr) Core_Hooks().errors.run.clearInput();
     LastText() = text;
     if (!g_ErrorState.catchErrors) g_ErrorConsole->Output("ERROR!!! :: %s\n", text);
     g_ErrorState.errorShown = true;
     if (fatal) {
         g_ErrorState.fatalLatch = true;
-        if (s_run.endGame != nullptr) s_run.endGame(ERROR_ROOM_FATAL);
+        if (Core_Hooks().errors.run.endGame != nullptr) Core_Hooks().errors.run.endGame(ERROR_ROOM_FATAL);
     }
 }
 
@@ -245,16 +247,6 @@ size_t Error_BuildDialogText(const char* text, char* out, size_t size) {
     }
     out[used] = '\0';
     return used;
-}
-
-void Error_SetNameHooks(const ErrorNameHooks& hooks) {
-    s_errorNames = hooks;
-}
-
-ErrorRunHooks Error_SetRunHooks(const ErrorRunHooks& hooks) {
-    ErrorRunHooks previous = s_run;
-    s_run = hooks;
-    return previous;
 }
 
 const char* Error_LastText() {

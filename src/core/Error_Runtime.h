@@ -93,7 +93,6 @@ struct ErrorNameHooks {
     const char* (*timelineName)(int32_t timelineIndex);  // null: "<undefined>"
     bool (*interpretedPosition)(ErrorCodePosition* out); // null or false: none running
 };
-void Error_SetNameHooks(const ErrorNameHooks& hooks);
 
 // ---- display and run hooks -------------------------------------------------------------
 
@@ -107,8 +106,6 @@ struct ErrorRunHooks {
     void (*endGame)(int32_t newRoomCode); // sets the new-room code (and wakes the main loop)
     void (*exitProcess)(int32_t code);    // null: the run is not ended here
 };
-// Installs the hooks (null fields do nothing); gives the previous set.
-ErrorRunHooks Error_SetRunHooks(const ErrorRunHooks& hooks);
 
 // ---- error state ------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #include "core/Function_Args.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Value_Convert.h"
@@ -8,7 +9,11 @@
 #include <cmath>
 
 namespace {
-ArgumentToNumber s_toNumber = &Function_DefaultToNumber;
+// The installed ToNumber (core's hook `scriptObjects.toNumber`), else the default.
+double ToNumber(const RValue& value) {
+    const ArgumentToNumber convert = Core_Hooks().scriptObjects.toNumber;
+    return convert != nullptr ? convert(value) : Function_DefaultToNumber(value);
+}
 
 // The one place that reports a wrong argument kind.
 void ReportKind(const RValue& value, int index, const char* expecting) {
@@ -31,7 +36,7 @@ bool ReadInteger(const RValue& value, int64_t* out) {
         return true;
     case VALUE_STRING:
     case VALUE_OBJECT:
-        *out = RValue_TruncateInt64(Finite(s_toNumber(value)));
+        *out = RValue_TruncateInt64(Finite(ToNumber(value)));
         return true;
     case VALUE_INT32:
         *out = value.i32;
@@ -55,10 +60,6 @@ int32_t FunctionArgs_Int32OrLowest(int64_t number) {
 double Function_DefaultToNumber(const RValue& value) {
     if (RValue_Kind(value) != VALUE_STRING) return JS_NaN();
     return JS_TextToNumber(RValue_GetText(value));
-}
-
-void Function_SetToNumber(ArgumentToNumber convert) {
-    s_toNumber = convert != nullptr ? convert : &Function_DefaultToNumber;
 }
 
 intptr_t ZOGetPtrOrInt(const RValue* args, int index) {
@@ -128,7 +129,7 @@ double ZOGetReal(const RValue* args, int index) {
         return Finite(value.real);
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return s_toNumber(value);
+        return ToNumber(value);
     case VALUE_INT32:
         return value.i32;
     case VALUE_INT64:

@@ -39,7 +39,6 @@ const char* ZOGetString(const RValue* args, int index);
 // The script-object library's ToNumber for strings and objects (kinds 1 and 6). The
 // default reads a string by the numeric text grammar (JS_TextToNumber, Value_TextToNumber.h:
 // a string without a block is +0) and gives NaN for objects until that library installs
-// its own conversion.
+// its own conversion (core's hook `scriptObjects.toNumber`; null: this default).
 using ArgumentToNumber = double (*)(const RValue& value);
-void Function_SetToNumber(ArgumentToNumber convert);
 double Function_DefaultToNumber(const RValue& value);

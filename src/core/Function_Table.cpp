@@ -2,6 +2,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
 #include "core/Script_Table.h"
 
@@ -15,10 +16,15 @@ namespace {
 RFunction* s_records = nullptr;
 int32_t s_functionCount = 0;
 int32_t s_capacity = 0;
-ExtensionFinder s_extensionFinder = nullptr;
 // Name -> index of its first record, so that look-ups at load time and the registration's
 // test for a name already taken cost one hash each.
 std::unordered_map<std::string, int32_t>* s_index = nullptr;
+
+// The extension function a name names (core's hook `functions.extensionFinder`), or -1.
+int32_t FindExtension(const char* name) {
+    const ExtensionFinder find = Core_Hooks().functions.extensionFinder;
+    return find != nullptr ? find(name) : -1;
+}
 
 std::unordered_map<std::string, int32_t>& Index() {
     if (s_index == nullptr) s_index = new std::unordered_map<std::string, int32_t>();
@@ -84,7 +90,7 @@ bool Function_Find(const char* name, int32_t* id) {
     if (name != nullptr && name[0] != '\0') {
         if (int32_t script = Script_Find(name); script >= 0) {
             found = FUNCTION_ID_SCRIPT_BASE + script;
-        } else if (int32_t extension = s_extensionFinder != nullptr ? s_extensionFinder(name) : -1; extension >= 0) {
+        } else if (int32_t extension = FindExtension(name); extension >= 0) {
             found = FUNCTION_ID_EXTENSION_BASE + extension;
         } else if (!Code_IsCompiledMode() && std::strcmp(name, "script_execute") == 0) {
             found = FUNCTION_ID_SCRIPT_EXECUTE;
@@ -132,8 +138,4 @@ void Function_Free() {
     delete s_index;
     s_index = nullptr;
     g_pCurrentBuiltin = nullptr;
-}
-
-void Function_SetExtensionFinder(ExtensionFinder finder) {
-    s_extensionFinder = finder;
 }

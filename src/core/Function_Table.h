@@ -66,10 +66,9 @@ int32_t Function_Capacity();
 // Drops the whole table (count and capacity 0).
 void Function_Free();
 
-// Extension functions are found through the extension subsystem when it installs its
-// finder (name -> extension index or -1).
+// Extension functions are found through the extension subsystem's finder (name -> extension
+// index or -1), core's hook `functions.extensionFinder`.
 using ExtensionFinder = int32_t (*)(const char* name);
-void Function_SetExtensionFinder(ExtensionFinder finder);
 
 // ---- implementation lists ----------------------------------------------------------
 

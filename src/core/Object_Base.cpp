@@ -2,6 +2,7 @@
 // objects, the value pool of cells and the object registry.
 #include "core/Object_Base.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
 #include "core/String_Support.h"
 #include "core/Variable_Global.h"
@@ -203,20 +204,12 @@ void ZOObjectBase::AddValueProperty(const char* name, const RValue& value, uint3
     SetNamedProperty(name, flags, [&value](RValue& cell) { RValue_Assign(cell, value); });
 }
 
-namespace {
-IteratorMarker s_iteratorMarker = nullptr;
-} // namespace
-
-void ObjectBase_SetIteratorMarker(IteratorMarker marker) {
-    s_iteratorMarker = marker;
-}
-
 void RValue_MarkReachable(const RValue& value, uint8_t* marks, int32_t length) {
     uint32_t kind = RValue_Kind(value);
     if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value.ptr != nullptr)
         static_cast<ZOObjectBase*>(value.ptr)->MarkReachable(marks, length);
-    else if (kind == VALUE_ITERATOR && value.ptr != nullptr && s_iteratorMarker != nullptr)
-        s_iteratorMarker(value.ptr, marks, length);
+    else if (kind == VALUE_ITERATOR && value.ptr != nullptr && Core_Hooks().scriptObjects.iteratorMarker != nullptr)
+        Core_Hooks().scriptObjects.iteratorMarker(value.ptr, marks, length);
 }
 
 void ZOObjectBase::MarkReachable(uint8_t* marks, int32_t length) {

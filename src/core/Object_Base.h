@@ -159,10 +159,10 @@ inline bool ObjectBase_ScriptObjectMode() {
 void ObjectBase_SetCollectorPass(uint32_t pass);
 uint32_t ObjectBase_CollectorPass();
 // Marks the object behind a value of kind object or accessor, and what an iterator value's walk
-// holds (through the script-object library's iterator marker).
+// holds (through the script-object library's iterator marker, core's hook
+// `scriptObjects.iteratorMarker`).
 void RValue_MarkReachable(const RValue& value, uint8_t* marks, int32_t length);
 using IteratorMarker = void (*)(void* iterator, uint8_t* marks, int32_t length);
-void ObjectBase_SetIteratorMarker(IteratorMarker marker);
 
 // ---- property cells ----------------------------------------------------------------
 

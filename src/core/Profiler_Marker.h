@@ -28,12 +28,11 @@ void Profiler_End();
 // Profiler_End when Profiler_Active is set: for sites that leave their work early.
 void Profiler_EndMarker();
 
-// What Profiler_Begin and Profiler_End call (a null entry does nothing).
+// What Profiler_Begin and Profiler_End call (core's hook `profiler`; a null entry does nothing).
 struct ProfilerMarkerHooks {
     void (*begin)(uint32_t category, uint32_t id);
     void (*end)();
 };
-void Profiler_SetMarkerHooks(const ProfilerMarkerHooks& hooks);
 
 // Opens a marker for the scope when the profiler is active.
 class ProfilerMarkerScope {

@@ -1,5 +1,7 @@
 #include "core/Support_Timer.h"
 
+#include "core/Core_Hooks.h"
+
 #include <cerrno>
 #include <ctime>
 
@@ -24,7 +26,6 @@ SystemTimingSource g_SystemSource;
 ITimingSource* g_Source = &g_SystemSource;
 int64_t g_StartReading = 0;
 int g_SleepMarginMs = 10;
-TimingMessagePump g_MessagePump = nullptr;
 
 constexpr int64_t kLongestSleep = 3000000;
 // A tick never moves further than this, so an absurdly small rate cannot overflow the clock.
@@ -61,14 +62,6 @@ int Timing_GetSleepMargin() {
     return g_SleepMarginMs;
 }
 
-void Timing_SetMessagePump(TimingMessagePump pump) {
-    g_MessagePump = pump;
-}
-
-TimingMessagePump Timing_MessagePump() {
-    return g_MessagePump;
-}
-
 void Timing_Sleep(int64_t microseconds) {
     if (microseconds <= 0) return;
     if (microseconds >= kLongestSleep) microseconds = kLongestSleep;
@@ -76,7 +69,7 @@ void Timing_Sleep(int64_t microseconds) {
     const int64_t sleepMs = (microseconds - int64_t(g_SleepMarginMs) * 1000) / 1000;
     if (sleepMs > 0) g_Source->SleepMicroseconds(sleepMs * 1000);
     for (;;) {
-        if (g_MessagePump != nullptr) g_MessagePump();
+        if (Core_Hooks().timing.messagePump != nullptr) Core_Hooks().timing.messagePump();
         const int64_t now = Timing_Time();
         if (now >= start + microseconds || now < start) break;
     }

@@ -33,10 +33,8 @@ void Timing_SetSleepMargin(int milliseconds);
 int Timing_GetSleepMargin();
 
 // Called on every turn of the spin at the end of a wait, to keep the window responsive: the
-// program installs its message pump (null: the spin pumps nothing).
+// program gives its message pump, core's hook `timing.messagePump` (null: the spin pumps nothing).
 using TimingMessagePump = void (*)();
-void Timing_SetMessagePump(TimingMessagePump pump);
-TimingMessagePump Timing_MessagePump();
 
 // Waits `microseconds` (at most three seconds; 0 or less returns at once): sleeps for the
 // whole milliseconds of the wait less the sleep margin, then spins, pumping messages, until

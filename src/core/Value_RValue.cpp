@@ -1,6 +1,7 @@
 // Copy and release of values, and the string blocks.
 #include "core/Value_RValue.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/String_Support.h"
@@ -9,8 +10,6 @@
 
 #include <cstring>
 #include <new>
-
-RValueObjectHooks g_RValueObjectHooks = {nullptr, nullptr, nullptr};
 
 // ---- strings ----------------------------------------------------------------------
 
@@ -116,7 +115,7 @@ RValue make_object_value(uint32_t kind, void* object) {
     RValue value = make_undefined();
     value.ptr = object;
     value.kind = kind;
-    if (object != nullptr && g_RValueObjectHooks.Retain != nullptr) g_RValueObjectHooks.Retain(kind, object);
+    if (object != nullptr && Core_Hooks().values.Retain != nullptr) Core_Hooks().values.Retain(kind, object);
     return value;
 }
 
@@ -143,8 +142,8 @@ void RValue_FreeSlow(RValue& value) {
     case VALUE_OBJECT:
     case VALUE_ACCESSOR:
     case VALUE_ITERATOR:
-        if (value.ptr != nullptr && g_RValueObjectHooks.Release != nullptr)
-            g_RValueObjectHooks.Release(RValue_Kind(value), value.ptr);
+        if (value.ptr != nullptr && Core_Hooks().values.Release != nullptr)
+            Core_Hooks().values.Release(RValue_Kind(value), value.ptr);
         break;
     default:
         break;
@@ -168,8 +167,8 @@ static void TakeReference(RValue& copy) {
     case VALUE_OBJECT:
     case VALUE_ACCESSOR:
     case VALUE_ITERATOR:
-        if (copy.ptr != nullptr && g_RValueObjectHooks.Retain != nullptr)
-            g_RValueObjectHooks.Retain(RValue_Kind(copy), copy.ptr);
+        if (copy.ptr != nullptr && Core_Hooks().values.Retain != nullptr)
+            Core_Hooks().values.Retain(RValue_Kind(copy), copy.ptr);
         break;
     default:
         break;

@@ -131,7 +131,6 @@ struct RValueObjectHooks {
     void (*Release)(uint32_t kind, void* object);
     void (*AppendText)(uint32_t kind, void* object, TextBuffer& buffer);
 };
-extern RValueObjectHooks g_RValueObjectHooks;
 
 // ---- kind tests -------------------------------------------------------------
 

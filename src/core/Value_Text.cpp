@@ -5,6 +5,7 @@
 // pass stamp and leaves it in the block's visit stamp.
 #include "core/Value_Text.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 
@@ -86,8 +87,8 @@ void RValue_AppendText(TextBuffer& buffer, const RValue& value) {
     case VALUE_OBJECT:
         if (value.ptr == nullptr)
             TextBuffer_Append(buffer, "null");
-        else if (g_RValueObjectHooks.AppendText != nullptr)
-            g_RValueObjectHooks.AppendText(VALUE_OBJECT, value.ptr, buffer);
+        else if (Core_Hooks().values.AppendText != nullptr)
+            Core_Hooks().values.AppendText(VALUE_OBJECT, value.ptr, buffer);
         break;
     case VALUE_INT32:
         std::snprintf(text, sizeof text, "%d", value.i32);

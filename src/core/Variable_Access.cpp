@@ -1,6 +1,7 @@
 // Direct and scoped variable access over the installed instance directory.
 #include "core/Variable_Access.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
 #include "core/Variable_BuiltIn.h"
@@ -11,7 +12,6 @@
 bool g_VariableInstanceNotFound = false;
 
 namespace {
-IInstanceDirectory* s_variableAccessDirectory = nullptr;
 
 bool Usable(IInstanceDirectory& directory, ZOObjectBase* instance) {
     return !directory.IsMarked(instance) && !directory.IsDeactivated(instance);
@@ -47,7 +47,7 @@ bool TakeFirstOfObject(ZOObjectBase* instance, void* context) {
 // The instance a read of `scope` uses, or null. exactFurther: on the further lists, only
 // instances of exactly that object count.
 ZOObjectBase* ReadTarget(int32_t scope, bool exactFurther) {
-    IInstanceDirectory* directory = s_variableAccessDirectory;
+    IInstanceDirectory* directory = Core_Hooks().variables.instanceDirectory;
     if (directory == nullptr) return nullptr;
     FirstFound first{directory};
     if (scope == SCOPE_ALL) {
@@ -98,13 +98,6 @@ bool WriteOne(ZOObjectBase* instance, void* context) {
     return true;
 }
 } // namespace
-
-void Variable_SetInstanceDirectory(IInstanceDirectory* directory) {
-    s_variableAccessDirectory = directory;
-}
-IInstanceDirectory* Variable_InstanceDirectory() {
-    return s_variableAccessDirectory;
-}
 
 bool Variable_GetValue_Direct(ZOObjectBase* instance, int32_t id, int32_t index, RValue& out) {
     if (Variable_IsBuiltInId(id)) {
@@ -175,7 +168,7 @@ bool Variable_GetSlot_Instance(int32_t instanceId, int32_t slot, int32_t index, 
 }
 
 bool Variable_SetValue(int32_t scope, int32_t id, int32_t index, const RValue& value) {
-    IInstanceDirectory* directory = s_variableAccessDirectory;
+    IInstanceDirectory* directory = Core_Hooks().variables.instanceDirectory;
     WriteAll write{directory, id, index, &value};
     if (scope == SCOPE_ALL) {
         if (directory != nullptr) directory->ForEachActive(&WriteOne, &write);
@@ -208,7 +201,7 @@ bool Variable_SetValue(int32_t scope, int32_t id, int32_t index, const RValue& v
 
 const char* Variable_ScopeObjectName(int32_t scope) {
     constexpr const char* kUnknown = "<unknown_object>";
-    IInstanceDirectory* directory = s_variableAccessDirectory;
+    IInstanceDirectory* directory = Core_Hooks().variables.instanceDirectory;
     if (directory == nullptr) {
         if (scope == SCOPE_ALL) g_VariableInstanceNotFound = true;
         return kUnknown;

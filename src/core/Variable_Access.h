@@ -38,9 +38,8 @@ public:
     virtual const char* ObjectName(int32_t objectIndex) = 0;
 };
 
-// Installs the directory the scoped accesses use (null: no instances anywhere).
-void Variable_SetInstanceDirectory(IInstanceDirectory* directory);
-IInstanceDirectory* Variable_InstanceDirectory();
+// The directory the scoped accesses use is core's hook `variables.instanceDirectory` (null: no
+// instances anywhere).
 
 // Direct access to one instance. Ids below 10000 go to the built-in variable's getter and
 // setter (a read-only one refuses writes); game ids to the instance's slot, or to its variable

@@ -2,6 +2,7 @@
 #include "core/Variable_BuiltIn.h"
 
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Hash_Map.h"
 #include "core/Memory_Manager.h"
 #include "core/String_Support.h"
@@ -13,8 +14,6 @@ namespace {
 RVariableRoutine s_table[VARIABLE_BUILTIN_MAX];
 int32_t s_variableBuiltInCount = 0;
 CNameHashMap* s_variableBuiltInNames = nullptr;
-void (*s_instanceRegistrar)() = nullptr;
-void (*s_globalRegistrar)() = nullptr;
 
 void ClearTable() {
     for (RVariableRoutine& record : s_table) {
@@ -26,17 +25,13 @@ void ClearTable() {
 }
 } // namespace
 
-void Variable_BuiltIn_SetRegistrars(void (*instanceVariables)(), void (*globalVariables)()) {
-    s_instanceRegistrar = instanceVariables;
-    s_globalRegistrar = globalVariables;
-}
-
 void Variable_BuiltIn_Init() {
     delete s_variableBuiltInNames;
     s_variableBuiltInNames = new (std::nothrow) CNameHashMap(128);
     ClearTable();
-    if (s_instanceRegistrar != nullptr) s_instanceRegistrar();
-    if (s_globalRegistrar != nullptr) s_globalRegistrar();
+    const CoreHooks::Variables& registrars = Core_Hooks().variables;
+    if (registrars.registerInstanceVariables != nullptr) registrars.registerInstanceVariables();
+    if (registrars.registerGlobalVariables != nullptr) registrars.registerGlobalVariables();
 }
 
 void Variable_BuiltIn_Add(const char* name, BuiltInGetter getter, BuiltInSetter setter) {

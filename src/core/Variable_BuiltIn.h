@@ -29,9 +29,8 @@ struct RVariableRoutine {
 
 constexpr int32_t VARIABLE_BUILTIN_MAX = 500;
 
-// Registrars run by Variable_BuiltIn_Init: the instance variables, then the global ones.
-void Variable_BuiltIn_SetRegistrars(void (*instanceVariables)(), void (*globalVariables)());
-// Creates the name map, clears the table and runs the registrars.
+// Creates the name map, clears the table and runs the registrars (core's hooks `variables`:
+// the instance variables, then the global ones).
 void Variable_BuiltIn_Init();
 // Registers a variable (the name is copied). A full table shows, in a message box
 // (Console_ShowMessageBox), "INTERNAL ERROR: Adding too many variables" and adds nothing.

@@ -1,6 +1,7 @@
 // Global variables, the global scope chain, flag bytes and the save format of globals.
 #include "core/Variable_Global.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Object_Base.h"
@@ -13,8 +14,6 @@
 ZOObjectBase* g_GlobalObject = nullptr;
 
 namespace {
-GlobalFunctionHook s_functionHook = nullptr;
-GlobalAccessorHooks s_accessorHooks = {nullptr, nullptr};
 
 uint8_t* s_flags = nullptr;
 int32_t s_flagCount = 0;
@@ -55,7 +54,8 @@ bool IsAccessor(const RValue& value) {
 
 // Reads a found value into out, through the accessor's getter for an accessor object.
 bool ReadFound(const RValue& found, int32_t index, RValue& out) {
-    if (IsAccessor(found) && s_accessorHooks.Get != nullptr) return s_accessorHooks.Get(found, out);
+    const GlobalAccessorHooks& accessors = Core_Hooks().scriptObjects.globalAccessors;
+    if (IsAccessor(found) && accessors.Get != nullptr) return accessors.Get(found, out);
     RValue& source = const_cast<RValue&>(found);
     return RValue_ArrayGet(out, source, index);
 }
@@ -81,7 +81,8 @@ RValue* ScopeLinkVariable(int32_t id) {
 }
 
 bool OfferFunction(int32_t id, RValue& out) {
-    return s_functionHook != nullptr && s_functionHook(GlobalName(id), out);
+    const GlobalFunctionHook asFunction = Core_Hooks().scriptObjects.globalFunction;
+    return asFunction != nullptr && asFunction(GlobalName(id), out);
 }
 
 // Writes into a slot or list cell, keeping its flags; an unset cell gets the new-global flags.
@@ -98,12 +99,6 @@ void Variable_SetGlobalObject(ZOObjectBase* object) {
 }
 int32_t Variable_GlobalCount() {
     return g_GlobalObject != nullptr ? g_GlobalObject->SlotCount() : 0;
-}
-void Variable_SetGlobalFunctionHook(GlobalFunctionHook hook) {
-    s_functionHook = hook;
-}
-void Variable_SetGlobalAccessorHooks(const GlobalAccessorHooks& hooks) {
-    s_accessorHooks = hooks;
 }
 
 bool Variable_Global_GetValue(int32_t id, int32_t index, RValue& out) {
@@ -194,7 +189,8 @@ bool Variable_Global_SetScoped(int32_t id, int32_t index, const RValue& value) {
         }
         if (target == nullptr) return false;
     }
-    if (IsAccessor(*target) && s_accessorHooks.Set != nullptr) return s_accessorHooks.Set(*target, value);
+    const GlobalAccessorHooks& accessors = Core_Hooks().scriptObjects.globalAccessors;
+    if (IsAccessor(*target) && accessors.Set != nullptr) return accessors.Set(*target, value);
     WriteCell(*target, index, value);
     return true;
 }

@@ -31,16 +31,15 @@ bool Variable_Global_SetValue(int32_t id, int32_t index, const RValue& value);
 // Turns an unset global named like a built-in function into a callable object (installed by
 // the script-object library); true when it did.
 using GlobalFunctionHook = bool (*)(const char* name, RValue& out);
-void Variable_SetGlobalFunctionHook(GlobalFunctionHook hook);
 
 // Accessor objects met on the scope chain (accessor values, or object values of accessor
-// pairs) are read and written through these (installed by the script-object library). Set gets
-// the variable that holds the pair: a pair without a setter makes it undefined.
+// pairs) are read and written through these (core's hook `scriptObjects.globalAccessors`,
+// given by the script-object library). Set gets the variable that holds the pair: a pair without a setter makes it
+// undefined.
 struct GlobalAccessorHooks {
     bool (*Get)(const RValue& accessor, RValue& out);
     bool (*Set)(RValue& accessor, const RValue& value);
 };
-void Variable_SetGlobalAccessorHooks(const GlobalAccessorHooks& hooks);
 
 // The global scope chain (script-object mode): scopes pushed in front of the global object.
 void Variable_Global_PushScope(ZOObjectBase* scope);

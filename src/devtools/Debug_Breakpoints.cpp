@@ -1,5 +1,6 @@
 #include "devtools/Debug_Breakpoints.h"
 
+#include "core/Core_Hooks.h"
 #include "core/vm/VM_Buffer.h"
 #include "core/vm/VM_Frame.h"
 #include "core/vm/VM_Opcodes.h"
@@ -175,5 +176,7 @@ bool Debug_BreakpointHit(const VMFrame& frame, uint32_t offset) {
 }
 
 void Debug_InstallBreakpointHooks() {
-    VMBuffer_SetPreparedHook(ArmNewBuffer);
+    CoreHooks core = Core_Hooks();
+    core.debugger.bufferPrepared = ArmNewBuffer;
+    Core_SetHooks(core);
 }

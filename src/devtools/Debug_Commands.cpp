@@ -5,6 +5,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
@@ -389,7 +390,7 @@ void Breakpoints(DebugReader& request) {
         // Only the first word of an instruction of a bytecode entry is ever written.
         if (!Debug_CodeHandleTarget(address, &codeIndex, &offset)) continue;
         CodeRecordInfo info{};
-        if (!Code_BytecodeHooks().describe(codeIndex, &info)) continue;
+        if (!Core_Hooks().bytecode.describe(codeIndex, &info)) continue;
         const uint8_t* at = info.code + offset;
         if (set != 0)
             Debug_AddBreakpoint(at, condition.data(), static_cast<uint32_t>(condition.size()));

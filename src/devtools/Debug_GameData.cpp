@@ -6,6 +6,7 @@
 //
 // Code entries are those of the game file's code table (every one, whether it ran yet or not);
 // an entry of compiled game code is listed with no words.
+#include "core/Core_Hooks.h"
 #include "devtools/Debug_Commands.h"
 
 #include "core/Code_Entry.h"
@@ -40,7 +41,7 @@ constexpr uint32_t kSectionTimelines = 0x544D4C4E; // TMLN
 
 // The entries of the game's code: the file's code table, or the compiled table when it is longer.
 int32_t CodeEntryCount() {
-    const BytecodeHooks& hooks = Code_BytecodeHooks();
+    const BytecodeHooks& hooks = Core_Hooks().bytecode;
     const int32_t fileCount = hooks.codeCount != nullptr ? hooks.codeCount() : 0;
     return std::max(fileCount, Code_CompiledCount());
 }
@@ -49,7 +50,7 @@ const char* CodeName(int32_t index) {
     if (const CompiledCodeEntry* compiled = Code_CompiledEntry(index); compiled != nullptr && compiled->name != nullptr)
         return compiled->name;
     CodeRecordInfo info{};
-    const BytecodeHooks& hooks = Code_BytecodeHooks();
+    const BytecodeHooks& hooks = Core_Hooks().bytecode;
     if (hooks.describe != nullptr && hooks.describe(index, &info)) return info.name;
     return nullptr;
 }
@@ -57,7 +58,7 @@ const char* CodeName(int32_t index) {
 void WriteCodeSection(DebugWriter& w) {
     const int32_t count = CodeEntryCount();
     w.U32(static_cast<uint32_t>(count));
-    const BytecodeHooks& hooks = Code_BytecodeHooks();
+    const BytecodeHooks& hooks = Core_Hooks().bytecode;
     for (int32_t index = 0; index < count; ++index) {
         w.U32(static_cast<uint32_t>(index));
         w.Text(CodeName(index));
@@ -149,7 +150,7 @@ void WriteNameSection(DebugWriter& w) {
             w.Text(Variable_LocalName(code, k));
         }
     }
-    const BytecodeHooks& hooks = Code_BytecodeHooks();
+    const BytecodeHooks& hooks = Core_Hooks().bytecode;
     const int32_t strings = hooks.strings != nullptr ? hooks.stringCount : 0;
     w.U64(DEBUG_STRING_TABLE_HANDLE);
     w.U32(static_cast<uint32_t>(strings));

@@ -4,6 +4,7 @@
 #include "devtools/Debug_Link.h"
 
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
 #include "core/Support_Timer.h"
 #include "core/vm/VM_Debugger.h"
@@ -126,14 +127,16 @@ int ServiceBody(CThread* thread) {
 }
 
 void InstallInterpreterHooks() {
-    VMDebuggerHooks hooks{};
+    CoreHooks core = Core_Hooks();
+    VMDebuggerHooks& hooks = core.debugger.interpreter;
+    hooks = {};
     hooks.attached = Debug_HasServer;
     hooks.tick = Debug_Tick;
     hooks.lastServiceTime = [] { return static_cast<int64_t>(s_link.lastServiceTime); };
     hooks.runPausedLoop = Debug_RunPausedLoop;
     hooks.breakpoint = Debug_BreakpointHit;
     hooks.arm = Debug_ArmBreakpoints;
-    VM_SetDebuggerHooks(hooks);
+    Core_SetHooks(core);
     Debug_InstallBreakpointHooks();
 }
 
@@ -166,11 +169,15 @@ int32_t Debug_ServerPort() {
 void Debug_Shutdown() {
     Debug_StopServiceThread();
     Debug_ClearBreakpoints();
-    VM_SetDebuggerHooks({});
+    CoreHooks core = Core_Hooks();
+    core.debugger.interpreter = {};
+    Core_SetHooks(core);
     s_link.server.reset();
     Debug_Handles().Clear();
     Debug_FreeWatchInstance();
-    Console_SetCapture(nullptr);
+    core = Core_Hooks();
+    core.console.capture = nullptr;
+    Core_SetHooks(core);
     s_link = LinkState{};
 }
 
@@ -354,7 +361,9 @@ bool Debug_ServiceThreadRunning() {
 
 void Debug_SetCapture(bool on) {
     s_link.captureOn = on;
-    Console_SetCapture(on ? Debug_CaptureOutput : nullptr);
+    CoreHooks core = Core_Hooks();
+    core.console.capture = on ? Debug_CaptureOutput : nullptr;
+    Core_SetHooks(core);
 }
 
 void Debug_CaptureOutput(const char* text) {

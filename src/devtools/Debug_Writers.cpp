@@ -2,6 +2,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
 #include "core/Variable_BuiltIn.h"
@@ -284,7 +285,7 @@ bool Debug_CodeHandleTarget(uint64_t handle, int32_t* codeIndex, uint32_t* offse
     if (entry == 0 || entry > 0x7FFFFFFFull) return false;
     const auto index = static_cast<int32_t>(entry - 1);
     const auto at = static_cast<uint32_t>(handle & 0xFFFFFFFFu);
-    const BytecodeHooks& hooks = Code_BytecodeHooks();
+    const BytecodeHooks& hooks = Core_Hooks().bytecode;
     CodeRecordInfo info{};
     if (hooks.describe == nullptr || Code_CompiledEntry(index) != nullptr || !hooks.describe(index, &info) ||
         info.code == nullptr || info.length <= 0 || at >= static_cast<uint32_t>(info.length))

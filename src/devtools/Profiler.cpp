@@ -1,6 +1,7 @@
 // The profiler's frames, markers and samples. The report is Profiler_Report.cpp.
 #include "devtools/Profiler.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Support_Timer.h"
 #include "devtools/Debug_Clock.h"
 #include "devtools/Debug_Wire.h"
@@ -107,7 +108,9 @@ void MarkerEnd() {
 void CProfiler::Init(const char* dumpFile, int32_t periodSeconds, bool version2) {
     CProfiler& p = g_Profiler;
     Shutdown();
-    Profiler_SetMarkerHooks({MarkerBegin, MarkerEnd});
+    CoreHooks core = Core_Hooks();
+    core.profiler = {MarkerBegin, MarkerEnd};
+    Core_SetHooks(core);
     p.dumping = dumpFile != nullptr;
     p.initialised = true;
     p.enabled = p.suspended = p.inFrame = false;

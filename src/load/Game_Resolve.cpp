@@ -3,6 +3,7 @@
 #include "core/Code_Entry.h"
 #include "core/Compiled_Code.h"
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
@@ -12,6 +13,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
+#include "core/vm/VM_Exec.h"
 #include "load/Chunk_Walker.h"
 #include "world/Object_Class.h"
 
@@ -90,14 +92,15 @@ void InstallBytecodeHooks(const GameData* data) {
         hooks.stringCount = static_cast<int32_t>(data->strings.size());
         hooks.localCount = data->local_count > 0 ? data->local_count : 0;
     }
-    Code_SetBytecodeHooks(hooks);
+    CoreHooks core = Core_Hooks();
+    core.bytecode = hooks;
+    Core_SetHooks(core);
+    VM_ResetStringCache();
 }
 
 // Ends the game (child run) or leaves the process to end; asks the run hooks for the former.
 void EndChildGame() {
-    ErrorRunHooks hooks = Error_SetRunHooks({});
-    Error_SetRunHooks(hooks);
-    if (hooks.endGame != nullptr) hooks.endGame(-100);
+    if (const auto endGame = Core_Hooks().errors.run.endGame; endGame != nullptr) endGame(-100);
 }
 
 // Counts the entries of a null-ended reference list.

@@ -2,6 +2,7 @@
 #include "scriptobjects/JS_Call.h"
 
 #include "core/Code_Entry.h"
+#include "core/Core_Hooks.h"
 #include "core/Script_Table.h"
 #include "core/Variable_Names.h"
 #include "core/vm/VM_Call.h"
@@ -115,7 +116,7 @@ int32_t JS_RegisteredArgumentCount(const ZOObjectBase* function) {
 }
 
 ZOObjectBase* JS_NewCallLocals(ZOObjectBase* function, CCode* code, int argc, RValue* args) {
-    const int32_t gameLocals = Code_BytecodeHooks().localCount;
+    const int32_t gameLocals = Core_Hooks().bytecode.localCount;
     const int32_t codeLocals = code != nullptr && code->m_pCode != nullptr ? code->m_pCode->m_localCount : 0;
     ZOObjectBase* locals = VM_NewLocalsObject(std::max(gameLocals, codeLocals));
     const CVariableListNode* scope = JS_FindNode(function, JS_INTERNAL_SCOPE);

@@ -1,5 +1,6 @@
 #include "scriptobjects/JS_Library.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Function_Args.h"
 #include "core/Function_Table.h"
 #include "core/Object_Base.h"
@@ -27,6 +28,7 @@
 #include "scriptobjects/JS_ScopeProperties.h"
 #include "scriptobjects/JS_Standard.h"
 #include "world/Instance_Class.h"
+#include "world/World_Hooks.h"
 
 namespace {
 
@@ -179,36 +181,30 @@ void JS_SetScriptObjectMode(bool on) {
     ObjectBase_SetScriptObjectMode(on);
     if (on == s_installed) return;
     s_installed = on;
-    if (on) {
-        VM_SetScriptObjectLibrary(&kLibrary);
-        Function_SetToNumber(&JS_ArgumentToNumber);
-        VM_SetLibraryGarbageRoot(&MarkLibrary);
-        ObjectBase_SetIteratorMarker(&MarkIterator);
-        g_RValueObjectHooks = {Retain, Release, AppendText};
-        DsHooks ds = Ds_Hooks();
-        ds.jsonObjectConverter = &JSON_FromObject;
-        Ds_SetHooks(ds);
-        Variable_SetGlobalAccessorHooks({GlobalAccessorGet, GlobalAccessorSet});
-        Variable_SetGlobalFunctionHook(&GlobalFunction);
-        WorldHooks world = World_Hooks();
-        world.instances.scriptObjectSetUp = &JS_SetUpInstance;
-        World_SetHooks(world);
-        return;
-    }
-    VM_SetScriptObjectLibrary(nullptr);
-    Function_SetToNumber(nullptr);
-    VM_SetLibraryGarbageRoot(nullptr);
-    ObjectBase_SetIteratorMarker(nullptr);
-    // Iterator values still alive keep their hooks: only the object kinds lose theirs.
-    g_RValueObjectHooks = {Retain, Release, nullptr};
-    DsHooks ds = Ds_Hooks();
-    ds.jsonObjectConverter = nullptr;
-    Ds_SetHooks(ds);
-    Variable_SetGlobalAccessorHooks({nullptr, nullptr});
-    Variable_SetGlobalFunctionHook(nullptr);
+    CoreHooks core = Core_Hooks();
     WorldHooks world = World_Hooks();
-    world.instances.scriptObjectSetUp = nullptr;
+    DsHooks ds = Ds_Hooks();
+    if (on) {
+        core.scriptObjects = {.library = &kLibrary,
+                              .markLibraryRoots = &MarkLibrary,
+                              .globalAccessors = {GlobalAccessorGet, GlobalAccessorSet},
+                              .globalFunction = &GlobalFunction,
+                              .toNumber = &JS_ArgumentToNumber,
+                              .iteratorMarker = &MarkIterator};
+        core.values = {Retain, Release, AppendText};
+        ds.jsonObjectConverter = &JSON_FromObject;
+        world.instances.scriptObjectSetUp = &JS_SetUpInstance;
+    } else {
+        core.scriptObjects = {};
+        // Iterator values still alive keep their hooks: only the object kinds lose theirs.
+        core.values = {Retain, Release, nullptr};
+        ds.jsonObjectConverter = nullptr;
+        world.instances.scriptObjectSetUp = nullptr;
+    }
+    Core_SetHooks(core);
+    Ds_SetHooks(ds);
     World_SetHooks(world);
+
 }
 
 bool JS_LibraryInstalled() {

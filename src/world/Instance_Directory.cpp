@@ -2,6 +2,7 @@
 // (IWithDirectory), over the id hash, the room lists, the objects' instance lists and the
 // pending lists. Ids come from game code: each is looked up in the id hash, never used as
 // an address.
+#include "core/Core_Hooks.h"
 #include "world/Instance_Class.h"
 
 #include "core/Variable_Access.h"
@@ -112,11 +113,15 @@ WithDirectory g_withDirectory;
 } // namespace
 
 void Instance_InstallDirectories() {
-    Variable_SetInstanceDirectory(&g_variableDirectory);
-    VM_SetInstanceDirectory(&g_withDirectory);
+    CoreHooks core = Core_Hooks();
+    core.variables.instanceDirectory = &g_variableDirectory;
+    core.vm.instanceDirectory = &g_withDirectory;
+    Core_SetHooks(core);
 }
 
 void Instance_UninstallDirectories() {
-    Variable_SetInstanceDirectory(nullptr);
-    VM_SetInstanceDirectory(nullptr);
+    CoreHooks core = Core_Hooks();
+    core.variables.instanceDirectory = nullptr;
+    core.vm.instanceDirectory = nullptr;
+    Core_SetHooks(core);
 }

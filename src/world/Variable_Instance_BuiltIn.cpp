@@ -2,6 +2,7 @@
 #include "world/Variable_Instance_BuiltIn.h"
 #include "world/World_Hooks.h"
 
+#include "core/Core_Hooks.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_Tables.h"
 
@@ -48,5 +49,8 @@ void BuiltinVars_RegisterInstance() {
 }
 
 void BuiltinVars_InstallRegistrars() {
-    Variable_BuiltIn_SetRegistrars(&BuiltinVars_RegisterInstance, &BuiltinVars_RegisterGlobal);
+    CoreHooks core = Core_Hooks();
+    core.variables.registerInstanceVariables = &BuiltinVars_RegisterInstance;
+    core.variables.registerGlobalVariables = &BuiltinVars_RegisterGlobal;
+    Core_SetHooks(core);
 }

@@ -19,6 +19,7 @@
 #include "platform/Achievement_Cache.h"
 #include "platform/External_TestFolders.h"
 #include "platform/Platform_Query.h"
+#include "support/Core_TestHooks.h"
 #include "support/GameFile_Fixture.h"
 #include "support/World_HooksEdit.h"
 #include "world/Run_Main.h"
@@ -56,13 +57,13 @@ protected:
         ReplaceWorldHooks(&WorldHooks::run, {});
         Input_SetHooks({});
         ReplaceWorldHooks(&WorldHooks::globals, {});
-        Code_Constant_SetPlatformHook(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.constants.platform = nullptr; });
         Code_Constant_FreeAll();
         LoadHooks load = Load_Hooks();
         load.extensionPrepare = nullptr;
         Load_SetHooks(load);
-        Function_SetExtensionFinder(nullptr);
-        VM_SetExtensionCaller(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.functions.extensionFinder = nullptr; });
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.functions.extensionCaller = nullptr; });
         Extension_FreeAll();
         AchievementCache_Reset();
         Main_Settings() = MainSettings{};
@@ -161,7 +162,10 @@ TEST_F(PlatformFamilyWiring, ThePlatformsConstantsAndVariablesJoinTheirTables) {
     Variable_BuiltIn_Init();
     EXPECT_EQ(Variable_BuiltIn_Find("os_type"), Variable_BuiltIn_Count() - 6);
     Variable_BuiltIn_Free();
-    Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.variables.registerInstanceVariables = nullptr;
+        core.variables.registerGlobalVariables = nullptr;
+    });
 }
 
 TEST_F(PlatformFamilyWiring, AGamesPackagesAreBoundInitialisedInOrderCalledByNameAndFinalisedAtGameEnd) {

@@ -8,10 +8,9 @@
 #include "app/Main_Startup.h"
 #include "builtins/Builtins_Hooks.h"
 #include "core/Code_Entry.h"
-#include "core/Console_Output.h"
-#include "core/Error_Runtime.h"
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
-#include "core/Support_Timer.h"
+#include "devtools/Debug_Link.h"
 #include "ds/Async_Requests.h"
 #include "ds/Ds_Hooks.h"
 #include "gamefile/GameFile_Writer.h"
@@ -45,6 +44,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <system_error>
@@ -63,6 +63,30 @@ const std::map<std::string, std::string> kMainWiring_NullOnPurpose = {
     {"instances scriptObjectSetUp", "set by the script-object library only while a game runs in script-object mode"},
     {"ds jsonObjectConverter", "set by JS_SetScriptObjectMode only for a game in script-object mode"},
     {"load gameCodeFillLink", "the link to compiled game code: set by the game's own main, runner reads a file"},
+    {"core.values Retain", "set by JS_SetScriptObjectMode only for a game in script-object mode"},
+    {"core.values Release", "the same"},
+    {"core.values AppendText", "the same"},
+    {"core.scriptObjects library", "the same"},
+    {"core.scriptObjects markLibraryRoots", "the same"},
+    {"core.scriptObjects.globalAccessors Get", "the same"},
+    {"core.scriptObjects.globalAccessors Set", "the same"},
+    {"core.scriptObjects globalFunction", "the same"},
+    {"core.scriptObjects toNumber", "the same (null: the default conversion of built-in arguments)"},
+    {"core.scriptObjects iteratorMarker", "the same"},
+    {"core.errors.run showDialog", "taken away by the headless pass (Main_InstallHeadlessHooks); checked before it"},
+    {"core.bytecode codeCount", "the loaded game's code: set after each load's chunk walk, emptied by GameCode_Free"},
+    {"core.bytecode describe", "the same"},
+    {"core.bytecode strings", "the same (and null for a game without strings)"},
+    {"core.profiler begin", "set by CProfiler::Init when a run enters its main loop, which the pass does not reach"},
+    {"core.profiler end", "the same"},
+    {"core.console capture", "set only while the debugger's IDE asks for the game's output (Debug_SetCapture)"},
+    {"core.debugger.interpreter attached", "set only while the debugger link serves (-debugger, Debug_StartServer)"},
+    {"core.debugger.interpreter tick", "the same"},
+    {"core.debugger.interpreter lastServiceTime", "the same"},
+    {"core.debugger.interpreter runPausedLoop", "the same"},
+    {"core.debugger.interpreter breakpoint", "the same"},
+    {"core.debugger.interpreter arm", "the same"},
+    {"core.debugger bufferPrepared", "the same"},
 };
 
 struct MainWiring_Entry {
@@ -217,18 +241,10 @@ std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
 
 // The hooks of single entries the program installs outside the tables.
 std::vector<MainWiring_Entry> MainWiring_SingleHooks() {
-    ErrorRunHooks errors = Error_SetRunHooks({});
-    Error_SetRunHooks(errors);
-    return {
-        MainWiring_Entry{"error showDialog", errors.showDialog != nullptr},
-        MainWiring_Entry{"error leaveFullScreen", errors.leaveFullScreen != nullptr},
-        MainWiring_Entry{"error clearInput", errors.clearInput != nullptr},
-        MainWiring_Entry{"error exitProcess", errors.exitProcess != nullptr},
-        MainWiring_Entry{"error endGame", errors.endGame != nullptr},
-        MainWiring_Entry{"asynchronous result maps", Async_MapService() != nullptr},
-        MainWiring_Entry{"clock message pump", Timing_MessagePump() != nullptr},
-        MainWiring_Entry{"message box", Console_MessageBox() != nullptr},
-    };
+    // The error dialog, which the headless pass takes away.
+    return {MainWiring_Entry{"asynchronous result maps", Async_MapService() != nullptr},
+            MainWiring_Entry{"core.errors.run showDialog before the headless pass",
+                             Core_Hooks().errors.run.showDialog != nullptr}};
 }
 
 // The hook tables whose entries are all optional by design name a neutral answer for null; they
@@ -284,12 +300,101 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     return entries;
 }
 
+// The entries of core's hooks a mode switches: script-object mode (the script-object library and
+// the text form of object values).
+std::vector<MainWiring_Entry> MainWiring_CoreScriptObjectHooks(const char* table) {
+    const CoreHooks& h = Core_Hooks();
+    const std::string values = std::string(table) + ".values";
+    const std::string objects = std::string(table) + ".scriptObjects";
+    return {MAIN_WIRING_FIELD(values, h.values, Retain),
+            MAIN_WIRING_FIELD(values, h.values, Release),
+            MAIN_WIRING_FIELD(values, h.values, AppendText),
+            MAIN_WIRING_FIELD(objects, h.scriptObjects, library),
+            MAIN_WIRING_FIELD(objects, h.scriptObjects, markLibraryRoots),
+            MAIN_WIRING_FIELD(objects + ".globalAccessors", h.scriptObjects.globalAccessors, Get),
+            MAIN_WIRING_FIELD(objects + ".globalAccessors", h.scriptObjects.globalAccessors, Set),
+            MAIN_WIRING_FIELD(objects, h.scriptObjects, globalFunction),
+            MAIN_WIRING_FIELD(objects, h.scriptObjects, toNumber),
+            MAIN_WIRING_FIELD(objects, h.scriptObjects, iteratorMarker)};
+}
+
+// The entries of core's hooks the debugger link sets while it serves (-debugger).
+std::vector<MainWiring_Entry> MainWiring_CoreDebuggerHooks(const char* table) {
+    const CoreHooks& h = Core_Hooks();
+    const std::string interpreter = std::string(table) + ".debugger.interpreter";
+    return {MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, attached),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, tick),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, lastServiceTime),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, runPausedLoop),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, breakpoint),
+            MAIN_WIRING_FIELD(interpreter, h.debugger.interpreter, arm),
+            MAIN_WIRING_FIELD(std::string(table) + ".debugger", h.debugger, bufferPrepared)};
+}
+
+std::vector<MainWiring_Entry> MainWiring_CoreHooks() {
+    const CoreHooks& h = Core_Hooks();
+    // The bytecode entry holds two counts beside its three pointers (they pack into one).
+    static_assert(sizeof(CoreHooks) == 56 * sizeof(void*), "list every CoreHooks field here");
+    static_assert(sizeof(CoreHooks::Errors) == 9 * sizeof(void*), "list every field here");
+    static_assert(sizeof(RValueObjectHooks) == 3 * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::ScriptObjects) == 7 * sizeof(void*), "list every field here");
+    static_assert(sizeof(BytecodeHooks) == 4 * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::Constants) == (ASSET_KIND_COUNT + 1) * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::Functions) == 2 * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::Vm) == 4 * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::Console) == 2 * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::Debugger) == 7 * sizeof(void*), "list every field here");
+    static_assert(sizeof(ProfilerMarkerHooks) == 2 * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::Variables) == 3 * sizeof(void*), "list every field here");
+    static_assert(sizeof(CoreHooks::Timing) == 1 * sizeof(void*), "list every field here");
+    std::vector<MainWiring_Entry> entries = {
+        MAIN_WIRING_FIELD("core.errors.run", h.errors.run, showDialog),
+        MAIN_WIRING_FIELD("core.errors.run", h.errors.run, leaveFullScreen),
+        MAIN_WIRING_FIELD("core.errors.run", h.errors.run, clearInput),
+        MAIN_WIRING_FIELD("core.errors.run", h.errors.run, endGame),
+        MAIN_WIRING_FIELD("core.errors.run", h.errors.run, exitProcess),
+        MAIN_WIRING_FIELD("core.errors.names", h.errors.names, eventName),
+        MAIN_WIRING_FIELD("core.errors.names", h.errors.names, objectName),
+        MAIN_WIRING_FIELD("core.errors.names", h.errors.names, timelineName),
+        MAIN_WIRING_FIELD("core.errors.names", h.errors.names, interpretedPosition),
+        MAIN_WIRING_FIELD("core.bytecode", h.bytecode, codeCount),
+        MAIN_WIRING_FIELD("core.bytecode", h.bytecode, describe),
+        MAIN_WIRING_FIELD("core.bytecode", h.bytecode, strings),
+        MAIN_WIRING_FIELD("core.constants", h.constants, platform),
+        MAIN_WIRING_FIELD("core.functions", h.functions, extensionFinder),
+        MAIN_WIRING_FIELD("core.functions", h.functions, extensionCaller),
+        MAIN_WIRING_FIELD("core.vm", h.vm, messagePump),
+        MAIN_WIRING_FIELD("core.vm.garbageRoots", h.vm.garbageRoots, markInstances),
+        MAIN_WIRING_FIELD("core.vm.garbageRoots", h.vm.garbageRoots, markContainers),
+        MAIN_WIRING_FIELD("core.vm", h.vm, instanceDirectory),
+        MAIN_WIRING_FIELD("core.console", h.console, messageBox),
+        MAIN_WIRING_FIELD("core.console", h.console, capture),
+        MAIN_WIRING_FIELD("core.profiler", h.profiler, begin),
+        MAIN_WIRING_FIELD("core.profiler", h.profiler, end),
+        MAIN_WIRING_FIELD("core.variables", h.variables, registerInstanceVariables),
+        MAIN_WIRING_FIELD("core.variables", h.variables, registerGlobalVariables),
+        MAIN_WIRING_FIELD("core.variables", h.variables, instanceDirectory),
+        MAIN_WIRING_FIELD("core.timing", h.timing, messagePump),
+    };
+    // The asset finders, one per kind in the kinds' order.
+    constexpr const char* kKinds[] = {"sprite", "sound",    "object", "audioSound", "background", "path",
+                                      "font",   "timeline", "script", "room",       "shader"};
+    static_assert(std::size(kKinds) == ASSET_KIND_COUNT, "name every asset kind here");
+    for (int kind = 0; kind < ASSET_KIND_COUNT; ++kind)
+        entries.push_back(
+            {std::string("core.constants.assetFinders ") + kKinds[kind], h.constants.assetFinders[kind] != nullptr});
+    for (const auto& modeEntries : {MainWiring_CoreScriptObjectHooks("core"), MainWiring_CoreDebuggerHooks("core")})
+        entries.insert(entries.end(), modeEntries.begin(), modeEntries.end());
+    return entries;
+}
+
 // Every entry of every folder's hooks struct (`<Folder>_Hooks()`), after the wiring and the pass.
 std::vector<MainWiring_Entry> MainWiring_FolderHooks() {
     std::vector<MainWiring_Entry> entries;
     const auto add = [&entries](const std::vector<MainWiring_Entry>& more) {
         entries.insert(entries.end(), more.begin(), more.end());
     };
+    add(MainWiring_CoreHooks());
     {
         const GamefileHooks& h = Gamefile_Hooks();
         static_assert(sizeof(GamefileHooks) == 1 * sizeof(void*), "list every field here");
@@ -503,7 +608,21 @@ TEST(MainWiring, EveryEntryTheProgramRunsIsRealButTheListedOnes) {
             JS_SetScriptObjectMode(true);
             entries.push_back(
                 {"ds jsonObjectConverter in script-object mode", Ds_Hooks().jsonObjectConverter != nullptr});
+            for (const MainWiring_Entry& entry : MainWiring_CoreScriptObjectHooks("in script-object mode core"))
+                entries.push_back(entry);
             JS_SetScriptObjectMode(false);
+            // The entries the debugger link sets while it serves, and the output capture it sets
+            // when the IDE asks for the output.
+            if (!Debug_StartServer(0)) {
+                ADD_FAILURE() << "the debugger link did not start";
+                return 1;
+            }
+            Debug_SetCapture(true);
+            for (const MainWiring_Entry& entry : MainWiring_CoreDebuggerHooks("while the debugger serves core"))
+                entries.push_back(entry);
+            entries.push_back(
+                {"while the debugger serves core.console capture", Core_Hooks().console.capture != nullptr});
+            Debug_Shutdown();
             // What the program answers sprite culling and tiled drawing of the active camera in
             // version-2 mode: a camera with a perspective projection is not 2D, a planar one is.
             const bool version2 = g_GRTransform.version2;

@@ -7,6 +7,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
+#include "support/Core_TestHooks.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
@@ -117,7 +118,10 @@ protected:
         ZOObjectBase_Release(global);
         Variable_Names_Clear();
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
         Variable_GlobalState() = GlobalVariableState{};
         InstanceWorld::TearDown();
     }

@@ -1,6 +1,7 @@
 // The resource family's path, timeline, script and asset members on a writer-built game whose
 // paths, timelines, scripts and language table are read by the real chunk loader.
 #include "support/Builtin_ListCaller.h"
+#include "support/Core_TestHooks.h"
 #include "support/Object_TestSupport.h"
 
 #include "builtins/Builtin_Resource.h"
@@ -73,13 +74,17 @@ protected:
         Error_ResetState();
         Error_SetLastText("");
         g_scriptLog.clear();
-        Code_Constant_SetAssetFinder(AssetKind::Object, Object_Find);
-        Code_Constant_SetAssetFinder(AssetKind::Path, Path_Find);
-        Code_Constant_SetAssetFinder(AssetKind::Timeline, TimeLine_Find);
+        test_support::ChangeCoreHooks([](CoreHooks& core) {
+            AssetFinder* finders = core.constants.assetFinders;
+            finders[static_cast<int>(AssetKind::Object)] = Object_Find;
+            finders[static_cast<int>(AssetKind::Path)] = Path_Find;
+            finders[static_cast<int>(AssetKind::Timeline)] = TimeLine_Find;
+        });
     }
     void TearDown() override {
         for (AssetKind kind : {AssetKind::Object, AssetKind::Path, AssetKind::Timeline, AssetKind::Shader})
-            Code_Constant_SetAssetFinder(kind, nullptr);
+            test_support::ChangeCoreHooks(
+                [&](CoreHooks& core) { core.constants.assetFinders[static_cast<int>(kind)] = nullptr; });
         Script_Free();
         Code_FreeEntries();
         Code_SetCompiledTable(nullptr, 0);
@@ -261,8 +266,11 @@ TEST_F(ResourceBuiltins, AssetLookupsSearchInTheirOwnOrders) {
     EXPECT_EQ(Number("asset_get_type", {S("pth_line")}), 5);
     EXPECT_EQ(Number("asset_get_type", {S("scr_text")}), 6);
     EXPECT_EQ(Number("asset_get_type", {S("tl_empty")}), 8);
-    Code_Constant_SetAssetFinder(AssetKind::Shader,
-                                 [](const char* name) { return std::strcmp(name, "sh_glow") == 0 ? 0 : -1; });
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.constants.assetFinders[static_cast<int>(AssetKind::Shader)] = [](const char* name) {
+            return std::strcmp(name, "sh_glow") == 0 ? 0 : -1;
+        };
+    });
     EXPECT_EQ(Number("asset_get_type", {S("sh_glow")}), 10);
     EXPECT_EQ(Number("asset_get_type", {S("nothing")}), -1);
     EXPECT_EQ(Number("asset_get_index", {S("nothing")}), -1);

@@ -5,7 +5,9 @@
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
 #include "core/Value_Model.h"
+#include "core/vm/VM_Exec.h"
 #include "support/Console_Capture.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +65,8 @@ protected:
         Script_Free();
         Code_FreeEntries();
         Code_SetCompiledTable(nullptr, 0);
-        Code_SetBytecodeHooks({});
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.bytecode = {}; });
+        VM_ResetStringCache();
         Code_SetExecution(true);
         Script_SetPrepareContext({});
     }
@@ -273,17 +276,20 @@ TEST_F(CodeEntries, BytecodeEntriesRunThroughTheInterpreter) {
     Code_SetCompiledTable(nullptr, 0);
     // push.d 8; conv.d.v; ret.v
     static const uint8_t kCode[] = {0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x20, 0x40, 0, 0, 0x50, 0x07, 0, 0, 0x05, 0x9C};
-    Code_SetBytecodeHooks({
-        [] { return int32_t{2}; },
-        [](int32_t index, CodeRecordInfo* out) {
-            if (index != 1) return false;
-            *out = {"vtl_Script_scr", kCode, sizeof kCode, 2, 1, 0, "return 8;", nullptr, 0};
-            return true;
-        },
-        nullptr,
-        0,
-        0,
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.bytecode = {
+            [] { return int32_t{2}; },
+            [](int32_t index, CodeRecordInfo* out) {
+                if (index != 1) return false;
+                *out = {"vtl_Script_scr", kCode, sizeof kCode, 2, 1, 0, "return 8;", nullptr, 0};
+                return true;
+            },
+            nullptr,
+            0,
+            0,
+        };
     });
+    VM_ResetStringCache();
     CCode code(1, 0);
     EXPECT_STREQ(code.m_name, "vtl_Script_scr");
     EXPECT_STREQ(code.m_text, "return 8;");

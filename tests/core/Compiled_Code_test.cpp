@@ -7,6 +7,7 @@
 #include "core/Value_TestSupport.h"
 
 #include "core/Function_Table.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -151,15 +152,15 @@ protected:
         ASSERT_TRUE(Compiled_ResolveCallTable(kCallTableNames, 4));
         g_fastMax = Compiled_FastEntry("max");
         room_.instances = {&a_, &b_, &c_};
-        VM_SetInstanceDirectory(&room_);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.instanceDirectory = &room_; });
     }
     void TearDown() override {
-        VM_SetInstanceDirectory(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.instanceDirectory = nullptr; });
         Compiled_ClearCallTable();
         Script_Free();
         Code_SetCompiledTable(nullptr, 0);
         Function_Free();
-        Error_SetNameHooks({});
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.names = {}; });
     }
     Room room_;
     Enemy a_{kObject_obj_enemy}, b_{kObject_obj_enemy}, c_{kObject_obj_enemy};
@@ -180,8 +181,10 @@ TEST_F(CompiledGame, EventsAndScriptsRunThroughTheCodeTable) {
 
 TEST_F(CompiledGame, AnErrorReportShowsTheCompiledCallStack) {
     ErrorReporter previous = Error_SetReporter(&CaptureReport);
-    Error_SetNameHooks(
-        {[](int32_t, int32_t) { return "Step Event0"; }, [](int32_t) { return "obj_enemy"; }, nullptr, nullptr});
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.errors.names = {[](int32_t, int32_t) { return "Step Event0"; }, [](int32_t) { return "obj_enemy"; },
+                             nullptr, nullptr};
+    });
     ErrorEventContext saved = g_ErrorContext;
     g_ErrorContext = {3, 0, 1, 0, nullptr, false};
     CCode step(2, 0);

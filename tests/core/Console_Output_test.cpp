@@ -1,6 +1,7 @@
 #include "core/Console_Output.h"
 
 #include "support/Console_Capture.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ protected:
     }
     std::string output_;
     std::string debugOutput_;
+    // A test that captures the output takes its capture away when it ends.
+    test_support::CoreHooksSaved savedHooks_;
 };
 
 } // namespace
@@ -173,7 +176,8 @@ TEST_F(ConsoleOutput, UnopenableFileIsSkipped) {
     Console_SetHeadless(true);
     static std::string captured;
     captured.clear();
-    Console_SetCapture([](const char* text) { captured += text; });
+    test_support::ChangeCoreHooks(
+        [&](CoreHooks& core) { core.console.capture = [](const char* text) { captured += text; }; });
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     g_ErrorConsole->Output("lost\n");
@@ -190,7 +194,8 @@ TEST_F(ConsoleOutput, UnopenableFileIsSkipped) {
 TEST_F(ConsoleOutput, CaptureReceivesEveryFormattedLine) {
     static std::string captured;
     captured.clear();
-    Console_SetCapture([](const char* text) { captured += text; });
+    test_support::ChangeCoreHooks(
+        [&](CoreHooks& core) { core.console.capture = [](const char* text) { captured += text; }; });
     Console_SetHeadless(true);
     g_DebugConsole->Output("a=%d\n", 1);
     g_ErrorConsole->Output("b=%d\n", 2);
@@ -284,11 +289,11 @@ TEST(ConsoleMessageBox, TheTextGoesToTheErrorConsoleUnlessTheBoxShowedIt) {
         SCOPED_TRACE(c.caption != nullptr ? c.caption : "no caption");
         ConsoleCapture console;
         s_consoleBoxes.clear();
-        Console_SetMessageBox(c.box);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.console.messageBox = c.box; });
         testing::internal::CaptureStderr();
         Console_ShowMessageBox(c.caption, "scr_deep");
         const std::string onStderr = testing::internal::GetCapturedStderr();
-        Console_SetMessageBox(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.console.messageBox = nullptr; });
         EXPECT_EQ(s_consoleBoxes, c.asked);
         EXPECT_EQ(console.error.text, c.logged);
         EXPECT_EQ(onStderr, c.onStderr);

@@ -4,6 +4,7 @@
 #include "core/Constant_Table.h"
 #include "core/Script_Table.h"
 #include "core/Value_Model.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,24 @@ protected:
     void SetUp() override {
         Code_Constant_FreeAll();
         Script_Free();
-        for (int kind = 0; kind < ASSET_KIND_COUNT; ++kind)
-            Code_Constant_SetAssetFinder(static_cast<AssetKind>(kind), nullptr);
-        Code_Constant_SetPlatformHook(nullptr);
         s_boxes.clear();
-        // The message boxes shown: the text, after its caption when one was given.
-        Console_SetMessageBox([](const char* caption, const char* text) {
-            s_boxes.emplace_back(caption != nullptr ? std::string(caption) + "\n" + text : text);
-            return true;
+        test_support::ChangeCoreHooks([](CoreHooks& core) {
+            // No asset finders and no platform constants.
+            core.constants = {};
+            // The message boxes shown: the text, after its caption when one was given.
+            core.console.messageBox = [](const char* caption, const char* text) {
+                s_boxes.emplace_back(caption != nullptr ? std::string(caption) + "\n" + text : text);
+                return true;
+            };
         });
     }
     void TearDown() override {
         Code_Constant_FreeAll();
         Script_Free();
-        for (int kind = 0; kind < ASSET_KIND_COUNT; ++kind)
-            Code_Constant_SetAssetFinder(static_cast<AssetKind>(kind), nullptr);
-        Code_Constant_SetPlatformHook(nullptr);
-        Console_SetMessageBox(nullptr);
+        test_support::ChangeCoreHooks([](CoreHooks& core) {
+            core.constants = {};
+            core.console.messageBox = nullptr;
+        });
     }
 };
 
@@ -95,7 +97,8 @@ TEST_F(ConstantTable, BuiltinValues) {
 }
 
 TEST_F(ConstantTable, PlatformConstantsFollowTheBuiltinOnes) {
-    Code_Constant_SetPlatformHook([] { Code_Constant_AddReal("os_linux", 6); });
+    test_support::ChangeCoreHooks(
+        [&](CoreHooks& core) { core.constants.platform = [] { Code_Constant_AddReal("os_linux", 6); }; });
     Code_Constant_Init(false, false);
     EXPECT_EQ(Code_Constant_Count(), 429);
     EXPECT_EQ(Resolve("os_linux"), 6);
@@ -117,13 +120,21 @@ TEST_F(ConstantTable, FindIsExactLookupIgnoresCase) {
 
 TEST_F(ConstantTable, AssetsComeFirstInKindOrderThenLaterConstantsHideEarlier) {
     Code_Constant_Init(true, false);
-    Code_Constant_SetAssetFinder(AssetKind::Sprite,
-                                 [](const char* n) -> int32_t { return std::strcmp(n, "c_red") == 0 ? 3 : -1; });
-    Code_Constant_SetAssetFinder(AssetKind::Object, [](const char* n) -> int32_t {
-        return std::strcmp(n, "c_red") == 0 || std::strcmp(n, "obj_hero") == 0 ? 9 : -1;
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.constants.assetFinders[static_cast<int>(AssetKind::Sprite)] = [](const char* n) -> int32_t {
+            return std::strcmp(n, "c_red") == 0 ? 3 : -1;
+        };
     });
-    Code_Constant_SetAssetFinder(AssetKind::Shader,
-                                 [](const char* n) -> int32_t { return std::strcmp(n, "sh_glow") == 0 ? 0 : -1; });
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.constants.assetFinders[static_cast<int>(AssetKind::Object)] = [](const char* n) -> int32_t {
+            return std::strcmp(n, "c_red") == 0 || std::strcmp(n, "obj_hero") == 0 ? 9 : -1;
+        };
+    });
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.constants.assetFinders[static_cast<int>(AssetKind::Shader)] = [](const char* n) -> int32_t {
+            return std::strcmp(n, "sh_glow") == 0 ? 0 : -1;
+        };
+    });
     EXPECT_EQ(Resolve("c_red"), 3);
     EXPECT_EQ(Resolve("obj_hero"), 9);
     EXPECT_EQ(Resolve("sh_glow"), 0);

@@ -4,6 +4,7 @@
 #include "app/Main_Startup.h"
 #include "core/Error_Runtime.h"
 #include "core/vm/VM_StackTrace.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ void ErrorHeadless_Install() {
     dup2(STDERR_FILENO, STDOUT_FILENO);
     ErrorRunHooks hooks{};
     hooks.exitProcess = Main_ExitAfterFatalError;
-    Error_SetRunHooks(hooks);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = hooks; });
     Main_InstallHeadlessHooks();
 }
 

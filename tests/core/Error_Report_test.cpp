@@ -3,6 +3,7 @@
 #include "core/Error_Runtime.h"
 #include "core/vm/VM_StackTrace.h"
 #include "support/Console_Capture.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,15 @@ protected:
         savedState_ = g_ErrorState;
         savedContext_ = g_ErrorContext;
         g_ErrorContext = {3, 0, 4, 0, nullptr, false};
-        Error_SetNameHooks({&EventName, &ObjectName, &TimelineName, nullptr});
-        savedHooks_ = Error_SetRunHooks(RecordingHooks());
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.errors.names = {&EventName, &ObjectName, &TimelineName, nullptr};
+        });
+        savedHooks_ = Core_Hooks().errors.run;
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = RecordingHooks(); });
     }
     void TearDown() override {
-        Error_SetRunHooks(savedHooks_);
-        Error_SetNameHooks({});
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = savedHooks_; });
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.names = {}; });
         g_ErrorContext = savedContext_;
         g_ErrorState = savedState_;
         Error_ResetState();
@@ -197,10 +201,12 @@ TEST_F(ErrorReport, TimelineShaderAndInterpretedForms) {
                   "\n" + kDashes + "\n");
 
     g_ErrorContext = {7, 10, 99, 0, nullptr, false};
-    Error_SetNameHooks({&EventName, &ObjectName, &TimelineName, [](ErrorCodePosition* out) {
-                            *out = {"vtl_Object_obj_enemy_Other_10_5", 17, "hp -= dmg;"};
-                            return true;
-                        }});
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.errors.names = {&EventName, &ObjectName, &TimelineName, [](ErrorCodePosition* out) {
+                                 *out = {"vtl_Object_obj_enemy_Other_10_5", 17, "hp -= dmg;"};
+                                 return true;
+                             }};
+    });
     Error_BuildReport("oops", false, text, sizeof text);
     EXPECT_EQ(std::string(text), kHashes +
                                      "\nERROR in\naction number 5\nof Event 7,10\nfor object <undefined>:\n\n\noops\n"

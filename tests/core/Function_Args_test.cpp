@@ -4,6 +4,7 @@
 #include "core/Function_Table.h"
 #include "core/Value_Model.h"
 #include "core/Value_TestSupport.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -190,11 +191,12 @@ TEST_F(ArgumentGetters, MessagesNameTheInnermostRunningBuiltin) {
 }
 
 TEST_F(ArgumentGetters, ToNumberOfTheScriptObjectLibraryIsUsedOnceInstalled) {
-    Function_SetToNumber([](const RValue&) { return 77.0; });
+    test_support::ChangeCoreHooks(
+        [&](CoreHooks& core) { core.scriptObjects.toNumber = [](const RValue&) { return 77.0; }; });
     RValue args[1] = {make_string("ignored")};
     EXPECT_EQ(ZOGetInt32(args, 0), 77);
     EXPECT_EQ(ZOGetReal(args, 0), 77.0);
-    Function_SetToNumber(nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.scriptObjects.toNumber = nullptr; });
     EXPECT_EQ(ZOGetInt32(args, 0), 0);
     RValue_Free(args[0]);
 }

@@ -4,6 +4,7 @@
 #include "core/Function_Table.h"
 #include "core/Script_Table.h"
 #include "support/Console_Capture.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,13 +26,13 @@ protected:
         Function_Free();
         Script_Free();
         Code_SetCompiledTable(nullptr, 0);
-        Function_SetExtensionFinder(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.functions.extensionFinder = nullptr; });
     }
     void TearDown() override {
         Function_Free();
         Script_Free();
         Code_SetCompiledTable(nullptr, 0);
-        Function_SetExtensionFinder(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.functions.extensionFinder = nullptr; });
     }
     ConsoleCapture consoles_;
 };
@@ -147,10 +148,12 @@ TEST_F(FunctionTable, ScriptsShadowExtensionsWhichShadowBuiltins) {
     ASSERT_TRUE(Function_Add("abs", &RoutineA, 1, 0));
     ASSERT_TRUE(Function_Add("ext_call", &RoutineA, 1, 0));
     ASSERT_TRUE(Function_Add("both", &RoutineA, 1, 0));
-    Function_SetExtensionFinder([](const char* name) -> int32_t {
-        if (std::string(name) == "ext_call") return 4;
-        if (std::string(name) == "both") return 5;
-        return -1;
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.functions.extensionFinder = [](const char* name) -> int32_t {
+            if (std::string(name) == "ext_call") return 4;
+            if (std::string(name) == "both") return 5;
+            return -1;
+        };
     });
     ScriptRecord scripts[] = {{"scr_first", 0}, {nullptr, -1}, {"abs", 1}, {"both", 2}};
     ASSERT_TRUE(Script_LoadRecords(scripts, 4));

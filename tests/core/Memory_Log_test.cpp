@@ -4,6 +4,7 @@
 #include "core/Hash_Murmur.h"
 #include "core/Memory_Manager.h"
 #include "support/Child_Process.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,8 @@ protected:
     }
 
     std::string path_;
+    // A test that captures the output takes its capture away when it ends.
+    test_support::CoreHooksSaved savedHooks_;
 };
 
 } // namespace
@@ -284,7 +287,8 @@ TEST_F(MemoryLog, OversizedNameIsDroppedWithItsMessage) {
     static std::string captured;
     captured.clear();
     Console_SetHeadless(true);
-    Console_SetCapture([](const char* text) { captured += text; });
+    test_support::ChangeCoreHooks(
+        [&](CoreHooks& core) { core.console.capture = [](const char* text) { captured += text; }; });
     static const std::string longLabel(20000, 'n');
     MemoryManager::PushContext(longLabel.c_str());
     void* block = MEM_ALLOC(8);
@@ -322,7 +326,8 @@ TEST(MemoryManagerDump, WritesLargeBytesInUseOnTheDebugConsole) {
     static std::string captured;
     captured.clear();
     Console_SetHeadless(true);
-    Console_SetCapture([](const char* text) { captured += text; });
+    test_support::ChangeCoreHooks(
+        [&](CoreHooks& core) { core.console.capture = [](const char* text) { captured += text; }; });
     const size_t inUse = MemoryManager::GetTotals().largeBytesInUse;
     void* block = MEM_ALLOC(0x1234);
     MemoryManager::DumpMemory();

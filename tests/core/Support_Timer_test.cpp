@@ -1,4 +1,5 @@
 #include "core/Support_Timer.h"
+#include "support/Core_TestHooks.h"
 #include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,10 @@ protected:
         g_Pumps = 0;
         g_PumpStep = 500;
         Timing_SetSleepMargin(10);
-        Timing_SetMessagePump(AdvancingPump);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.timing.messagePump = AdvancingPump; });
     }
     void TearDown() override {
-        Timing_SetMessagePump(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.timing.messagePump = nullptr; });
         Timing_SetSleepMargin(10);
         g_Clock = nullptr;
     }

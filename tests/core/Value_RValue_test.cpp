@@ -2,6 +2,7 @@
 #include "core/Value_RValue.h"
 
 #include "Value_TestSupport.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -106,8 +107,8 @@ void CountRelease(uint32_t, void*) {
 } // namespace
 
 TEST(RValue, ObjectKindsGoThroughTheHooks) {
-    RValueObjectHooks saved = g_RValueObjectHooks;
-    g_RValueObjectHooks = {&CountRetain, &CountRelease, nullptr};
+    const RValueObjectHooks saved = Core_Hooks().values;
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.values = {&CountRetain, &CountRelease, nullptr}; });
     s_retains = s_releases = 0;
     int object = 0;
     for (uint32_t kind : {VALUE_OBJECT, VALUE_ACCESSOR, VALUE_ITERATOR}) {
@@ -119,7 +120,7 @@ TEST(RValue, ObjectKindsGoThroughTheHooks) {
     }
     EXPECT_EQ(s_retains, 6);
     EXPECT_EQ(s_releases, 6);
-    g_RValueObjectHooks = saved;
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.values = saved; });
 }
 
 TEST(RValueString, InitCopiesTextAndNullStaysNull) {

@@ -9,6 +9,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -122,10 +123,10 @@ protected:
         directory_.Add(100004, 2);                    // boss
         directory_.Add(100005, 1).marked = true;      // enemy, destroyed
         directory_.Add(100006, 2, true);              // boss on a further list
-        Variable_SetInstanceDirectory(&directory_);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.variables.instanceDirectory = &directory_; });
     }
     void TearDown() override {
-        Variable_SetInstanceDirectory(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.variables.instanceDirectory = nullptr; });
         Variable_SetGlobalObject(nullptr);
         ZOObjectBase_Release(global_);
         Variable_Names_Clear();
@@ -263,7 +264,8 @@ TEST_F(VariableAccess, WritesThatFindNoInstanceReport) {
     errors_.Clear();
     EXPECT_FALSE(Variable_SetValue(SCOPE_ALL, kTagId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_EQ(errors_.Only(), "Unable to find any instance for object index '-3'");
-    Variable_SetInstanceDirectory(nullptr); // no instance module at all
+    test_support::ChangeCoreHooks(
+        [&](CoreHooks& core) { core.variables.instanceDirectory = nullptr; }); // no instance module at all
     errors_.Clear();
     EXPECT_FALSE(Variable_SetValue(100001, kTagId, ARRAY_INDEX_NONE, make_real(1)));
     EXPECT_EQ(errors_.Only(), "Unable to find any instance for object index '100001'");

@@ -6,6 +6,7 @@
 #include "core/Value_Convert.h"
 #include "core/Value_TestSupport.h"
 #include "core/Variable_Access.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,20 @@ class VariableBuiltIn : public ::testing::Test {
 protected:
     void SetUp() override {
         s_messages.clear();
-        Console_SetMessageBox(&KeepMessage);
-        Variable_BuiltIn_SetRegistrars(&RegisterInstanceVariables, &RegisterGlobalVariables);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.console.messageBox = &KeepMessage; });
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = &RegisterInstanceVariables;
+            core.variables.registerGlobalVariables = &RegisterGlobalVariables;
+        });
         Variable_BuiltIn_Init();
     }
     void TearDown() override {
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
-        Console_SetMessageBox(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.console.messageBox = nullptr; });
     }
 };
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ protected:
         ZOObjectBase_Release(global_);
         Variable_FreeFlags();
         Variable_Names_Clear();
-        Variable_SetGlobalFunctionHook(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.scriptObjects.globalFunction = nullptr; });
         ObjectBase_SetScriptObjectMode(false);
     }
     void MakeGlobal(int32_t count, bool withArray) {
@@ -116,11 +117,13 @@ TEST_F(VariableGlobal, UnsetGlobalsFallBackToTheListThenToFunctions) {
     ScopedValue out;
     ASSERT_TRUE(Variable_Global_GetValue(Id(kLives), ARRAY_INDEX_NONE, out.v));
     EXPECT_EQ(out.v.real, 9);
-    Variable_SetGlobalFunctionHook([](const char* name, RValue& result) {
-        if (std::strcmp(name, "score") != 0) return false;
-        RValue_Free(result);
-        result = make_real(-1);
-        return true;
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.scriptObjects.globalFunction = [](const char* name, RValue& result) {
+            if (std::strcmp(name, "score") != 0) return false;
+            RValue_Free(result);
+            result = make_real(-1);
+            return true;
+        };
     });
     ASSERT_TRUE(Variable_Global_GetValue(Id(kScore), ARRAY_INDEX_NONE, out.v));
     EXPECT_EQ(out.v.real, -1);

@@ -4,11 +4,13 @@
 // while the game is held.
 #include "Debug_TestSupport.h"
 
+#include "core/vm/VM_Exec.h"
 #include "devtools/Debug_Overlay.h"
 #include "ds/Buffer_Object.h"
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
+#include "support/Core_TestHooks.h"
 #include "support/Test_Clock.h"
 
 #include <functional>
@@ -268,7 +270,8 @@ TEST_F(DebugLink, FramesWhileTheGameIsHeldAreLeftOutOfTheFrameRate) {
 
 TEST_F(DebugLink, TheStructureOfAnEmptyGameHasEverySectionWithZeroCounts) {
     Script_Free();
-    Code_SetBytecodeHooks({});
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.bytecode = {}; });
+    VM_ResetStringCache();
     Connect();
     Send(DEBUG_GAME_STRUCTURE);
     Serve();

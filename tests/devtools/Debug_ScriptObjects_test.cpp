@@ -17,6 +17,7 @@
 #include "scriptobjects/JS_Error.h"
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Property.h"
+#include "support/Core_TestHooks.h"
 #include "world/Instance_Class.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
@@ -147,12 +148,18 @@ uint64_t HandleOf(const RValue& value) {
 // The instance variables' table as the program registers it at start-up, for one test.
 struct InstanceVariablesRegistered {
     InstanceVariablesRegistered() {
-        Variable_BuiltIn_SetRegistrars(&BuiltinVars_RegisterInstance, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = &BuiltinVars_RegisterInstance;
+            core.variables.registerGlobalVariables = nullptr;
+        });
         Variable_BuiltIn_Init();
     }
     ~InstanceVariablesRegistered() {
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
     }
 };
 

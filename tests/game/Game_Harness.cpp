@@ -1,4 +1,5 @@
 #include "Game_Harness.h"
+#include "core/Core_Hooks.h"
 
 #include "builtins/Builtin_Register.h"
 #include "core/Function_Table.h"
@@ -358,7 +359,7 @@ std::vector<CInstance*> GameHarness::AllInstances() const {
 
 std::vector<CInstance*> GameHarness::Instances(int32_t object) const {
     std::vector<CInstance*> instances;
-    IInstanceDirectory* directory = Variable_InstanceDirectory();
+    IInstanceDirectory* directory = Core_Hooks().variables.instanceDirectory;
     for (CInstance* instance : AllInstances()) {
         if (directory != nullptr && directory->IsObjectOrDescendant(instance->object_index, object)) {
             instances.push_back(instance);
@@ -440,7 +441,7 @@ BUILTIN_ROUTINE(InstanceCreateDouble) {
 
 BUILTIN_ROUTINE(InstanceExistsDouble) {
     bool found = false;
-    IInstanceDirectory* directory = Variable_InstanceDirectory();
+    IInstanceDirectory* directory = Core_Hooks().variables.instanceDirectory;
     if (argc >= 1 && s_running != nullptr && directory != nullptr) {
         const int32_t target = as_int32(args[0]);
         for (CInstance* instance : s_running->AllInstances()) {

@@ -4,6 +4,7 @@
 // of a name that nothing knows.
 #include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
+#include "support/Core_TestHooks.h"
 #include "support/GameFile_Fixture.h"
 #include "support/Loaded_Tables.h"
 
@@ -56,7 +57,8 @@ protected:
         savedState_ = g_ErrorState;
         ErrorRunHooks hooks{};
         hooks.endGame = [](int32_t code) { g_endGameCode = code; };
-        savedHooks_ = Error_SetRunHooks(hooks);
+        savedHooks_ = Core_Hooks().errors.run;
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = hooks; });
         g_ErrorState.headless = true;
         g_ErrorState.showErrors = false;
         g_endGameCode = 0;
@@ -69,7 +71,7 @@ protected:
         LoadedTables_Free();
         Error_ResetState();
         g_ErrorState = savedState_;
-        Error_SetRunHooks(savedHooks_);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = savedHooks_; });
     }
     // Both passes over a writer-built file, then the name resolution.
     bool Load(std::vector<uint8_t> bytes) {

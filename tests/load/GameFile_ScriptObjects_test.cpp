@@ -2,6 +2,7 @@
 // the header pass of the second chunk pass builds the standard objects over the global object,
 // and once every asset table is filled the "resource" object names the assets; a game file
 // without the bit switches it all off again.
+#include "core/Core_Hooks.h"
 #include "gamefile/Gamefile_Hooks.h"
 #include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
@@ -88,7 +89,7 @@ TEST_F(GameScriptObjects, BitFifteenBuildsTheStandardObjectsAndTheResourceObject
     ASSERT_TRUE(Load(0x8000)) << data_.error;
     EXPECT_TRUE(ObjectBase_ScriptObjectMode());
     EXPECT_TRUE(JS_LibraryInstalled());
-    EXPECT_NE(g_pVMScriptObjectLibrary, nullptr);
+    EXPECT_NE(Core_Hooks().scriptObjects.library, nullptr);
     ZOObjectBase* global = Variable_GlobalObject();
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(global->m_prototype, g_JSObjectPrototype);
@@ -119,7 +120,7 @@ TEST_F(GameScriptObjects, AGameFileWithoutTheBitSwitchesTheLibraryOff) {
     ASSERT_TRUE(Load(0)) << data_.error;
     EXPECT_FALSE(ObjectBase_ScriptObjectMode());
     EXPECT_FALSE(JS_LibraryInstalled());
-    EXPECT_EQ(g_pVMScriptObjectLibrary, nullptr);
+    EXPECT_EQ(Core_Hooks().scriptObjects.library, nullptr);
     EXPECT_EQ(g_JSObjectPrototype, nullptr);
     RValue resource = make_unset();
     JS_Get(Variable_GlobalObject(), resource, "resource");

@@ -2,6 +2,7 @@
 // script table (bound to the compiled functions, the global start-up code run once).
 #include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
+#include "support/Core_TestHooks.h"
 #include "support/GameFile_Fixture.h"
 #include "support/Loaded_Tables.h"
 
@@ -59,15 +60,18 @@ class PrepareGameCode : public testing::Test {
 protected:
     void SetUp() override {
         savedState_ = g_ErrorState;
-        savedHooks_ = Error_SetRunHooks({});
+        savedHooks_ = Core_Hooks().errors.run;
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = {}; });
         g_ErrorState.headless = true;
         g_ErrorState.showErrors = false;
         // The message boxes shown, by what showed them: a prepare step's failure message, or a
         // constant name the constant table refused.
-        Console_SetMessageBox([](const char* caption, const char* text) {
-            std::string shown = caption != nullptr ? std::string(caption) + "\n" + text : text;
-            (shown.rfind("Constant name ", 0) == 0 ? g_constantBoxes : g_shown).push_back(std::move(shown));
-            return true;
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.console.messageBox = [](const char* caption, const char* text) {
+                std::string shown = caption != nullptr ? std::string(caption) + "\n" + text : text;
+                (shown.rfind("Constant name ", 0) == 0 ? g_constantBoxes : g_shown).push_back(std::move(shown));
+                return true;
+            };
         });
         g_shown.clear();
         g_constantBoxes.clear();
@@ -78,11 +82,11 @@ protected:
         LoadHooks load = Load_Hooks();
         load.gameCodeFillLink = nullptr;
         Load_SetHooks(load);
-        Console_SetMessageBox(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.console.messageBox = nullptr; });
         LoadedTables_Free();
         Error_ResetState();
         g_ErrorState = savedState_;
-        Error_SetRunHooks(savedHooks_);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = savedHooks_; });
     }
     // Reads `bytes` as the embedded game of a compiled game half, or as a plain file image.
     bool Load(std::vector<uint8_t> bytes, bool compiled) {

@@ -3,6 +3,7 @@
 #include "core/Console_Output.h"
 #include "load/Game_Prepare.h"
 #include "load/Load_Hooks.h"
+#include "support/Core_TestHooks.h"
 #include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ TEST(PrepareGameSteps, AFailingStepShowsItsMessageAndStopsThePreparation) {
         {5, "Room_Prepare() \n", nullptr},
         {6, "Sound_Prepare() \n", "Failed to prepare the sounds."},
     };
-    Console_SetMessageBox(RecordBox);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.console.messageBox = RecordBox; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log);
         std::vector<PrepareStep> steps(table, table + count);
@@ -99,7 +100,7 @@ TEST(PrepareGameSteps, AFailingStepShowsItsMessageAndStopsThePreparation) {
         EXPECT_EQ(log.substr(log.size() - std::string(c.log).size()), c.log) << log;
         EXPECT_EQ(log.find("Finished PrepareGame()"), std::string::npos);
     }
-    Console_SetMessageBox(nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.console.messageBox = nullptr; });
 }
 
 TEST(PrepareGameSteps, WithoutADialogTheMessageGoesToTheErrorConsole) {

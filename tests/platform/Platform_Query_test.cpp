@@ -8,6 +8,7 @@
 #include "gfx/GR_Display.h"
 #include "platform/Platform_Query.h"
 #include "support/Console_Capture.h"
+#include "support/Core_TestHooks.h"
 #include "support/Scoped_Env.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,10 @@ double ReadVariable(const char* name) {
 }
 
 TEST(PlatformQuery, TheOsVariablesAreReadOnlyAndGiveLinuxAnswers) {
-    Variable_BuiltIn_SetRegistrars(nullptr, Platform_DefineOSVariables);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.variables.registerInstanceVariables = nullptr;
+        core.variables.registerGlobalVariables = Platform_DefineOSVariables;
+    });
     Variable_BuiltIn_Init();
     g_Display.backBufferWidth = 800;
     g_Display.backBufferHeight = 600;
@@ -138,7 +142,10 @@ TEST(PlatformQuery, TheOsVariablesAreReadOnlyAndGiveLinuxAnswers) {
     EXPECT_EQ(Variable_BuiltIn_Find("os_type"), 0);
     EXPECT_EQ(Variable_BuiltIn_Find("browser_height"), 5);
     Variable_BuiltIn_Free();
-    Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.variables.registerInstanceVariables = nullptr;
+        core.variables.registerGlobalVariables = nullptr;
+    });
     g_Display = SDisplayState{};
 }
 

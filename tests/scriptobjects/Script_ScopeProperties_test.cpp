@@ -1,6 +1,7 @@
 // The object scopes as the interpreter asks the library for them: variables of an object value
 // (scope -9), members by key (scope -10), has and delete, on objects, Arrays and primitives.
 #include "Script_TestSupport.h"
+#include "core/Core_Hooks.h"
 
 #include "core/vm/VM_ScriptObjects.h"
 #include "scriptobjects/JS_ScopeProperties.h"
@@ -20,13 +21,13 @@ class ScriptScopeProperties : public ScriptTest {};
 } // namespace
 
 TEST_F(ScriptScopeProperties, TheInstalledLibraryAnswersTheObjectScopesWithThem) {
-    ASSERT_NE(g_pVMScriptObjectLibrary, nullptr);
-    EXPECT_EQ(g_pVMScriptObjectLibrary->getProperty, &JS_Scope_GetProperty);
-    EXPECT_EQ(g_pVMScriptObjectLibrary->putProperty, &JS_Scope_PutProperty);
-    EXPECT_EQ(g_pVMScriptObjectLibrary->getMember, &JS_Scope_GetMember);
-    EXPECT_EQ(g_pVMScriptObjectLibrary->putMember, &JS_Scope_PutMember);
-    EXPECT_EQ(g_pVMScriptObjectLibrary->deleteProperty, &JS_Scope_DeleteProperty);
-    EXPECT_EQ(g_pVMScriptObjectLibrary->hasProperty, &JS_Scope_HasProperty);
+    ASSERT_NE(Core_Hooks().scriptObjects.library, nullptr);
+    EXPECT_EQ(Core_Hooks().scriptObjects.library->getProperty, &JS_Scope_GetProperty);
+    EXPECT_EQ(Core_Hooks().scriptObjects.library->putProperty, &JS_Scope_PutProperty);
+    EXPECT_EQ(Core_Hooks().scriptObjects.library->getMember, &JS_Scope_GetMember);
+    EXPECT_EQ(Core_Hooks().scriptObjects.library->putMember, &JS_Scope_PutMember);
+    EXPECT_EQ(Core_Hooks().scriptObjects.library->deleteProperty, &JS_Scope_DeleteProperty);
+    EXPECT_EQ(Core_Hooks().scriptObjects.library->hasProperty, &JS_Scope_HasProperty);
 }
 
 TEST_F(ScriptScopeProperties, AVariableWrittenByIdReadsBackByIdAndByKeyUntilDeleted) {

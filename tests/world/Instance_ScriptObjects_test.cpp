@@ -4,6 +4,7 @@
 #include "scriptobjects/JS_Library.h"
 #include "scriptobjects/JS_Object.h"
 #include "scriptobjects/JS_Property.h"
+#include "support/Core_TestHooks.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
@@ -25,7 +26,10 @@ protected:
         InstanceWorld::TearDown();
         JS_SetScriptObjectMode(false);
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
     }
 };
 

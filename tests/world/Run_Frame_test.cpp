@@ -1,6 +1,7 @@
 // The game's run frame by frame: a writer-built game whose event handlers are test functions
 // that log what ran, driven through Run_Start and Run_Frame with a fake clock.
 #include "Collision_TreeIds.h"
+#include "support/Core_TestHooks.h"
 #include "support/Object_TestSupport.h"
 #include "support/Test_Clock.h"
 
@@ -130,7 +131,7 @@ protected:
         g_log.clear();
         g_actions.clear();
         g_clock = &fake_clock;
-        Timing_SetMessagePump(PumpOneMicrosecond);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.timing.messagePump = PumpOneMicrosecond; });
         Timing_SetSleepMargin(10);
         saved_runner = World_Hooks().events.codeRunner;
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, FrameLogEvent);
@@ -139,7 +140,7 @@ protected:
     void TearDown() override {
         Run_Reset();
         ReplaceWorldHooks(&WorldHooks::events, &WorldHooks::Events::codeRunner, saved_runner);
-        Timing_SetMessagePump(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.timing.messagePump = nullptr; });
         Timing_SetSleepMargin(10);
         g_clock = nullptr;
         g_actions.clear();
@@ -728,7 +729,8 @@ TEST_F(RunServicesTest, APendingGameSwitchEndsTheRunWithTheFatalCode) {
 
 TEST_F(RunServicesTest, AFatalRuntimeErrorInAStepEndsTheRunAtTheEndOfThatFrame) {
     // No dialog and no process exit: only the program's end-of-game hook.
-    const ErrorRunHooks saved = Error_SetRunHooks({});
+    const ErrorRunHooks saved = Core_Hooks().errors.run;
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = {}; });
     Main_InstallRunErrorHooks();
     Error_ResetState();
     Start();
@@ -745,8 +747,8 @@ TEST_F(RunServicesTest, AFatalRuntimeErrorInAStepEndsTheRunAtTheEndOfThatFrame) 
     const std::string report = Error_LastText();
     EXPECT_NE(report.find("of  Step Event0\nfor object " + std::string(Object_Name(0)) + ":"), std::string::npos)
         << report;
-    Error_SetNameHooks({});
-    Error_SetRunHooks(saved);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.names = {}; });
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.errors.run = saved; });
     Error_ResetState();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Support_Timer.h"
+#include "support/Core_TestHooks.h"
 #include "support/Test_Clock.h"
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -35,7 +36,7 @@ TestClock* g_globalsClock = nullptr;
 TEST(RunGlobals, TheFpsVariableCountsTheFramesThatStartedInThePreviousWholeSecond) {
     TestClock clock(5000000); // moves only when slept on or pumped (one microsecond per pump)
     g_globalsClock = &clock;
-    Timing_SetMessagePump([] { g_globalsClock->now += 1; });
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.timing.messagePump = [] { g_globalsClock->now += 1; }; });
     Run_Reset();
     Variable_GlobalState().fps = -1;
     // A game without rooms: every frame paces and counts, then finds no room to step.
@@ -54,7 +55,7 @@ TEST(RunGlobals, TheFpsVariableCountsTheFramesThatStartedInThePreviousWholeSecon
     EXPECT_EQ(Run_FrameRate(), 59);
     Run_Reset();
     Variable_GlobalState_Reset();
-    Timing_SetMessagePump(nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.timing.messagePump = nullptr; });
     g_globalsClock = nullptr;
 }
 

@@ -1,5 +1,6 @@
 // The global-variable fixture's hooks: each records its call in the shared log.
 #include "world/Variable_Global_TestSupport.h"
+#include "support/Core_TestHooks.h"
 #include "support/World_HooksEdit.h"
 
 namespace {
@@ -80,7 +81,10 @@ void GlobalVariableTest::SetUp() {
 
 void GlobalVariableTest::TearDown() {
     Variable_BuiltIn_Free();
-    Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.variables.registerInstanceVariables = nullptr;
+        core.variables.registerGlobalVariables = nullptr;
+    });
     ReplaceWorldHooks(&WorldHooks::globals, GlobalVariableHooks{});
     Variable_GlobalState_Reset();
     s_log.room = CRoom{};

@@ -4,6 +4,7 @@
 #include "core/Variable_BuiltIn.h"
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
+#include "support/Core_TestHooks.h"
 #include "support/World_HooksEdit.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
@@ -68,7 +69,10 @@ protected:
         ReplaceWorldHooks(&WorldHooks::instanceVariables, InstanceVariableHooks{});
         Variable_InstanceState() = InstanceVariableState{};
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
         Sprite_FreeAll();
         InstanceWorld::TearDown();
     }

@@ -1,6 +1,7 @@
 // Registration of the built-in variables: every name at its id (instance variables first,
 // then the globals), which ones take writes, and the instance/global boundary.
 #include "core/Variable_BuiltIn.h"
+#include "support/Core_TestHooks.h"
 #include "support/World_HooksEdit.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
@@ -95,7 +96,10 @@ protected:
     void TearDown() override {
         ReplaceWorldHooks(&WorldHooks::globals, GlobalVariableHooks{});
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
     }
 };
 

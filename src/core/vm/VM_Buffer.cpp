@@ -1,5 +1,6 @@
 #include "core/vm/VM_Buffer.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
 #include "core/Variable_BuiltIn.h"
@@ -193,7 +194,6 @@ VMInstruction Decode(VMInstruction in) {
 }
 
 VMBuffer* s_firstLive = nullptr;
-void (*s_preparedHook)(VMBuffer*) = nullptr;
 
 // The instruction at a byte position as the bytes give it (the operand read when it fits).
 VMInstruction DecodeAt(const uint8_t* code, uint32_t length, uint32_t at) {
@@ -277,10 +277,6 @@ void Fuse(VMInstruction* code, int32_t count) {
 
 VMBuffer* VMBuffer_FirstLive() {
     return s_firstLive;
-}
-
-void VMBuffer_SetPreparedHook(void (*prepared)(VMBuffer* buffer)) {
-    s_preparedHook = prepared;
 }
 
 VMBuffer::VMBuffer(const uint8_t* code, int32_t length, int32_t localCount, int32_t argCount)
@@ -372,5 +368,5 @@ void VMBuffer::BuildDispatch() {
     m_instructions[count] = VMInstruction{};
     m_instructions[count].handler = VMH_END;
     m_instructions[count].target = -1;
-    if (s_preparedHook != nullptr) s_preparedHook(this);
+    if (Core_Hooks().debugger.bufferPrepared != nullptr) Core_Hooks().debugger.bufferPrepared(this);
 }

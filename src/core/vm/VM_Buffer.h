@@ -109,7 +109,7 @@ constexpr uint32_t VM_BREAKPOINT_WORD = 0xFFFF0000u;
 //
 // Every buffer that exists is on one list (VMBuffer_FirstLive), so that the debugger can reach
 // each prepared copy of the bytes it sets a breakpoint in; it is told of every buffer prepared
-// from then on (VMBuffer_SetPreparedHook) to arm its breakpoints there too.
+// from then on (core's hook `debugger.bufferPrepared`) to arm its breakpoints there too.
 class VMBuffer {
 public:
     // Code that stays the caller's (game-file code lies in the loaded image).
@@ -153,5 +153,3 @@ private:
 
 // The first buffer of the list of every buffer that exists (then NextLive).
 VMBuffer* VMBuffer_FirstLive();
-// Called at the end of every BuildDispatch (null: nothing).
-void VMBuffer_SetPreparedHook(void (*prepared)(VMBuffer* buffer));

@@ -1,5 +1,6 @@
 #include "core/vm/VM_Call.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Memory_Manager.h"
 #include "core/Profiler_Marker.h"
@@ -9,7 +10,6 @@
 StackTraceFrame* g_pStackTraceHead = nullptr;
 
 namespace {
-ExtensionCaller s_extensionCaller = nullptr;
 
 // Argument values copied next to the call: on the stack for short lists. A copy `width` values
 // wide holds undefined values past the call's own.
@@ -140,10 +140,11 @@ RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int
         Script_Perform(id - FUNCTION_ID_SCRIPT_BASE, self, other, copy.Count(), result, copy.Values());
         return result;
     }
-    if (id >= FUNCTION_ID_EXTENSION_BASE && s_extensionCaller != nullptr) {
+    if (const ExtensionCaller call = Core_Hooks().functions.extensionCaller;
+        id >= FUNCTION_ID_EXTENSION_BASE && call != nullptr) {
         ArgumentCopy copy(argc, args, false);
         RValue_Free(result);
-        s_extensionCaller(id - FUNCTION_ID_EXTENSION_BASE, result, copy.Count(), copy.Values());
+        call(id - FUNCTION_ID_EXTENSION_BASE, result, copy.Count(), copy.Values());
         return result;
     }
     RValue_Free(result);
@@ -151,12 +152,9 @@ RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int
     return result;
 }
 
-void VM_SetExtensionCaller(ExtensionCaller caller) {
-    s_extensionCaller = caller;
-}
-
 bool VM_CallExtensionFunction(int32_t extensionIndex, RValue& result, int argc, RValue* args) {
-    if (s_extensionCaller == nullptr) return false;
-    s_extensionCaller(extensionIndex, result, argc, args);
+    const ExtensionCaller call = Core_Hooks().functions.extensionCaller;
+    if (call == nullptr) return false;
+    call(extensionIndex, result, argc, args);
     return true;
 }

@@ -35,10 +35,10 @@ bool VM_CallBuiltinFromBytecode(CInstance* self, CInstance* other, RValue& resul
 // (500000 + n, through the extension subsystem's caller). Unknown ids are reported.
 RValue& VM_CallFunctionId(CInstance* self, CInstance* other, RValue& result, int argc, int32_t id, RValue** args);
 
+// The extension subsystem's caller, core's hook `functions.extensionCaller`.
 using ExtensionCaller = void (*)(int32_t extensionIndex, RValue& result, int argc, RValue* args);
-void VM_SetExtensionCaller(ExtensionCaller caller);
 // Calls extension function `extensionIndex` with the argument values in place; false (result
-// untouched) when no extension caller is installed.
+// untouched) when no extension caller is given.
 bool VM_CallExtensionFunction(int32_t extensionIndex, RValue& result, int argc, RValue* args);
 
 // Most arguments a call copies to the native stack; longer lists use one heap block.

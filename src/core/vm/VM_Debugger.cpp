@@ -1,22 +1,11 @@
 #include "core/vm/VM_Debugger.h"
 
 #include "core/Code_Entry.h"
+#include "core/Core_Hooks.h"
 #include "core/vm/VM_Debug.h"
 #include "core/vm/VM_Frame.h"
 
 VMDebugState g_VMDebug;
-
-namespace {
-VMDebuggerHooks s_hooks{};
-} // namespace
-
-void VM_SetDebuggerHooks(const VMDebuggerHooks& hooks) {
-    s_hooks = hooks;
-}
-
-const VMDebuggerHooks& VM_DebuggerHooks() {
-    return s_hooks;
-}
 
 int32_t VM_DebugLine(const VMFrame& frame, uint32_t instruction) {
     if (frame.instructions == nullptr || instruction >= frame.count) return -1;

@@ -1,9 +1,9 @@
 // What the interpreter does for a connected debugger.
 //
-// While the debugger link has a server (VMDebuggerHooks::attached), every run uses the debug
-// loop: the same instructions with the debugger's service every 20000 instructions (when more
-// than half a second passed since it was last served), stepping by source lines, and the
-// breakpoints. A run that meets a breakpoint in the fast loop goes on in the debug loop.
+// While the debugger link has a server (VMDebuggerHooks::attached, core's hook `debugger.interpreter`), every run uses
+// the debug loop: the same instructions with the debugger's service every 20000 instructions (when more than half a
+// second passed since it was last served), stepping by source lines, and the breakpoints. A run that meets a breakpoint
+// in the fast loop goes on in the debug loop.
 //
 // A breakpoint is the break word put in place of an instruction's prepared word
 // (VMBuffer::PrepareBreakpoint; the bytes are never written). When the interpreter meets one, the
@@ -39,9 +39,7 @@ struct VMDebuggerHooks {
     bool (*breakpoint)(const VMFrame& frame, uint32_t offset);
     void (*arm)(); // arms every breakpoint again
 };
-// Installs the hooks (copied); VM_SetDebuggerHooks({}) removes them.
-void VM_SetDebuggerHooks(const VMDebuggerHooks& hooks);
-const VMDebuggerHooks& VM_DebuggerHooks();
+// (Core's hooks `debugger.interpreter`: the debugger link gives them while it has a server.)
 
 // Instructions between two looks at the debugger's service time, and the time that must pass.
 constexpr int32_t VM_DEBUG_SERVICE_INSTRUCTIONS = 20000;

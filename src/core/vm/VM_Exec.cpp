@@ -9,6 +9,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Console_Output.h"
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Table.h"
 #include "core/Memory_Manager.h"
@@ -38,7 +39,6 @@ namespace {
 
 bool s_trace = false;
 bool s_dumpCode = false;
-void (*s_pump)() = nullptr;
 uint64_t s_branches = 0;
 int64_t s_stepLimit = 0;
 int64_t s_steps = 0;
@@ -167,8 +167,9 @@ void GiveThisObject(ZOObjectBase* locals, ZOObjectBase* thisObject) {
 // the next call).
 void ReleaseLocals(ZOObjectBase* locals, bool given) {
     if (given || locals == nullptr || (locals->m_flags & OBJECT_FLAG_CAPTURED) != 0) return;
-    if (g_pVMScriptObjectLibrary != nullptr && g_pVMScriptObjectLibrary->releaseCallLocals != nullptr)
-        g_pVMScriptObjectLibrary->releaseCallLocals(locals);
+    const VMScriptObjectLibrary* library = Core_Hooks().scriptObjects.library;
+    if (library != nullptr && library->releaseCallLocals != nullptr)
+        library->releaseCallLocals(locals);
     else
         ZOObjectBase_Release(locals);
 }
@@ -385,7 +386,7 @@ bool CountStep(VMFrame& f) {
 // Counts an executed branch outside the loop (the loop counts its own): every 4096th pumps the
 // window messages.
 bool CountBranch(VMFrame& f) {
-    if ((s_branches & 0xFFF) == 0xFFF && s_pump != nullptr) s_pump();
+    if ((s_branches & 0xFFF) == 0xFFF && Core_Hooks().vm.messagePump != nullptr) Core_Hooks().vm.messagePump();
     ++s_branches;
     return CountStep(f);
 }
@@ -578,7 +579,7 @@ void InvalidInstruction(VMFrame& f, const VMInstruction& in) {
 // breakpoints armed again one instruction after a breakpoint, the debugger served now and then,
 // and a stop when a step reaches its line.
 void DebugTurn(VMFrame& f) {
-    const VMDebuggerHooks& hooks = VM_DebuggerHooks();
+    const VMDebuggerHooks& hooks = Core_Hooks().debugger.interpreter;
     if (f.armAfter > 0 && --f.armAfter == 0 && hooks.arm != nullptr) hooks.arm();
     static int32_t s_instructions = 0;
     if (++s_instructions >= VM_DEBUG_SERVICE_INSTRUCTIONS) {
@@ -620,7 +621,7 @@ bool BreakInstruction(VMFrame& f, const VMInstruction& in, bool debugLoop) {
         VM_DoBreak(f, in);
         return false;
     }
-    const VMDebuggerHooks& hooks = VM_DebuggerHooks();
+    const VMDebuggerHooks& hooks = Core_Hooks().debugger.interpreter;
     if (hooks.breakpoint == nullptr || !hooks.breakpoint(f, in.offset)) return false;
     f.ip = f.current;
     f.armAfter = 2;
@@ -712,9 +713,9 @@ void Execute(VMFrame& f) {
 // A taken or untaken branch counts towards the message pump and the step limit.
 #define VM_EXEC_COUNT_BRANCH()                                                                                         \
     do {                                                                                                               \
-        if (__builtin_expect((s_branches & 0xFFF) == 0xFFF, 0) && s_pump != nullptr) {                                 \
+        if (__builtin_expect((s_branches & 0xFFF) == 0xFFF, 0) && Core_Hooks().vm.messagePump != nullptr) {            \
             VM_EXEC_SYNC();                                                                                            \
-            s_pump();                                                                                                  \
+            Core_Hooks().vm.messagePump();                                                                             \
         }                                                                                                              \
         ++s_branches;                                                                                                  \
         if (__builtin_expect(s_stepLimit > 0, 0) && ++s_steps > s_stepLimit) VM_EXEC_SLOW(CountStepFailed(f));         \
@@ -1210,7 +1211,7 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
 
     f.localsGiven = locals != nullptr;
     if (locals == nullptr) {
-        const int32_t gameLocals = Code_BytecodeHooks().localCount;
+        const int32_t gameLocals = Core_Hooks().bytecode.localCount;
         f.localsPending = gameLocals > buffer->m_localCount ? gameLocals : buffer->m_localCount;
         // Made on first use, unless the this-object must go into it now.
         if (ObjectBase_ScriptObjectMode() && thisObject != nullptr) VM_MakeLocals(f);
@@ -1223,7 +1224,7 @@ void VM::Exec(CCode* code, CInstance* self, CInstance* other, RValue* result, ZO
         VM_Fail(f, "%s starts at offset %d, which is not an instruction", name, code->m_startOffset);
     } else {
         f.ip = static_cast<uint32_t>(start);
-        const VMDebuggerHooks& hooks = VM_DebuggerHooks();
+        const VMDebuggerHooks& hooks = Core_Hooks().debugger.interpreter;
         if (hooks.attached != nullptr && hooks.attached())
             Execute<true>(f);
         else
@@ -1310,9 +1311,6 @@ bool VM_TraceOn() {
 }
 void VM_SetDumpCode(bool on) {
     s_dumpCode = on;
-}
-void VM_SetMessagePump(void (*pump)()) {
-    s_pump = pump;
 }
 void VM_SetStepLimit(int64_t steps) {
     s_stepLimit = steps;

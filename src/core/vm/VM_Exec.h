@@ -49,9 +49,6 @@ bool VM_TraceOn();
 // Dumps the code of every run before it runs (nothing turns it on by default).
 void VM_SetDumpCode(bool on);
 
-// Called every 4096th branch so that long loops keep the window responsive.
-void VM_SetMessagePump(void (*pump)());
-
 // Stops a run after this many branches and calls (0: no limit); for fuzzing.
 void VM_SetStepLimit(int64_t steps);
 int64_t VM_StepLimit();
@@ -64,5 +61,6 @@ bool VM_InterpretedPosition(ErrorCodePosition* out);
 // Name of the code the innermost run executes, or null.
 const char* VM_RunningCodeName();
 
-// The string table that push.s reads; set from the code hooks of the loaded game.
+// Drops the strings made from the table push.s reads (core's hook `bytecode`): whoever changes
+// the bytecode hooks calls it, so that no string of the table before is kept.
 void VM_ResetStringCache();

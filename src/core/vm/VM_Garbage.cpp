@@ -1,5 +1,6 @@
 #include "core/vm/VM_Garbage.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
 #include "core/Object_Base.h"
 #include "core/Variable_Global.h"
@@ -8,9 +9,6 @@
 #include <cstring>
 
 namespace {
-
-VMGarbageRoots s_roots = {};
-void (*s_libraryRoot)(uint8_t* marks, int32_t length) = nullptr;
 
 // clang-format off
 constexpr const char* kGlobalBuiltIns[] = {
@@ -50,13 +48,6 @@ void MarkRunningFrames(uint8_t* marks, int32_t length) {
 
 } // namespace
 
-void VM_SetGarbageRoots(const VMGarbageRoots& roots) {
-    s_roots = roots;
-}
-void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length)) {
-    s_libraryRoot = mark;
-}
-
 bool VM_CollectGarbage(ZOObjectBase* object) {
     if (!ObjectBase_ScriptObjectMode()) return false;
     // The pass follows the last one of any collector: objects stamped by an earlier pass (pooled
@@ -70,10 +61,11 @@ bool VM_CollectGarbage(ZOObjectBase* object) {
     std::memset(marks, 0, static_cast<size_t>(capacity > 0 ? capacity : 1));
 
     if (ZOObjectBase* global = Variable_GlobalObject()) global->MarkReachable(marks, capacity);
-    if (s_roots.markInstances != nullptr) s_roots.markInstances(marks, capacity);
+    const CoreHooks& hooks = Core_Hooks();
+    if (hooks.vm.garbageRoots.markInstances != nullptr) hooks.vm.garbageRoots.markInstances(marks, capacity);
     MarkRunningFrames(marks, capacity);
-    if (s_roots.markContainers != nullptr) s_roots.markContainers(marks, capacity);
-    if (s_libraryRoot != nullptr) s_libraryRoot(marks, capacity);
+    if (hooks.vm.garbageRoots.markContainers != nullptr) hooks.vm.garbageRoots.markContainers(marks, capacity);
+    if (hooks.scriptObjects.markLibraryRoots != nullptr) hooks.scriptObjects.markLibraryRoots(marks, capacity);
 
     bool result = false;
     if (object != nullptr) {

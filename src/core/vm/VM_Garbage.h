@@ -7,7 +7,7 @@
 
 class ZOObjectBase;
 
-// Roots outside the runtime core, installed by their owners. Each marks the objects it holds.
+// Roots outside the runtime core, given by their owners. Each marks the objects it holds.
 struct VMGarbageRoots {
     // The current room's active and deactivated instances, and the instances that run layer
     // and camera scripts.
@@ -16,10 +16,7 @@ struct VMGarbageRoots {
     // that order), under the lock that guards them.
     void (*markContainers)(uint8_t* marks, int32_t length);
 };
-void VM_SetGarbageRoots(const VMGarbageRoots& roots);
-// The script-object library's own root (its standard objects, the current exception ...),
-// installed with the library (null: none).
-void VM_SetLibraryGarbageRoot(void (*mark)(uint8_t* marks, int32_t length));
+// (Core's hooks give them, `vm.garbageRoots`, and the library's own, `scriptObjects.markLibraryRoots`.)
 
 // With script-object mode off: false, and nothing is allocated. With null: frees every
 // unreachable object and gives false. With an object: frees nothing and gives whether that

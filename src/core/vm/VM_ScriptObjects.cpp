@@ -2,6 +2,7 @@
 // scopes and calls of function values, over the operations of the script-object library.
 #include "core/vm/VM_ScriptObjects.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Object_Base.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Ids.h"
@@ -14,14 +15,17 @@
 #include <cstdio>
 #include <string>
 
-const VMScriptObjectLibrary* g_pVMScriptObjectLibrary = nullptr;
-
 namespace {
+
+// The script-object library (core's hook `scriptObjects.library`), or null.
+const VMScriptObjectLibrary* Library() {
+    return Core_Hooks().scriptObjects.library;
+}
 
 const char* const kNoLibrary = "%s :: script objects are not available in this runner";
 
 bool NeedLibrary(VMFrame& f, const VMInstruction& in) {
-    if (g_pVMScriptObjectLibrary != nullptr) return true;
+    if (Library() != nullptr) return true;
     VM_Fail(f, kNoLibrary, VM_OpcodeName(VM_WordOpcode(in.word)));
     return false;
 }
@@ -167,7 +171,7 @@ const BinaryTexts& TextsOf(uint8_t index) {
 void NumericBinary(VMFrame& f, uint8_t index) {
     const BinaryTexts& texts = TextsOf(index);
     RValue left, right;
-    if (!ConvertBoth(f, g_pVMScriptObjectLibrary->toNumber, texts, &left, &right)) return;
+    if (!ConvertBoth(f, Library()->toNumber, texts, &left, &right)) return;
     const double l = NumberOf(left), r = NumberOf(right);
     double result = 0;
     switch (index) {
@@ -199,13 +203,12 @@ void AddPrimitive(VMFrame& f) {
                                      "Could not convert left-hand-side of add operator to a primitive",
                                      "Could not convert right-hand-side of add operator to a primitive"};
     RValue left, right;
-    if (!ConvertBoth(f, g_pVMScriptObjectLibrary->toPrimitive, kAdd, &left, &right)) return;
+    if (!ConvertBoth(f, Library()->toPrimitive, kAdd, &left, &right)) return;
     RValue result = make_undefined();
     if (RValue_Kind(left) == VALUE_STRING || RValue_Kind(right) == VALUE_STRING) {
         RValue l, r;
-        if (Convert(f, g_pVMScriptObjectLibrary->toString, l, left,
-                    "Could not convert left-hand-side of add operator to a string")) {
-            if (Convert(f, g_pVMScriptObjectLibrary->toString, r, right,
+        if (Convert(f, Library()->toString, l, left, "Could not convert left-hand-side of add operator to a string")) {
+            if (Convert(f, Library()->toString, r, right,
                         "Could not convert right-hand-side of add operator to a string")) {
                 const char* a = RValue_GetText(l);
                 const char* b = RValue_GetText(r);
@@ -217,9 +220,8 @@ void AddPrimitive(VMFrame& f) {
         }
     } else {
         RValue l, r;
-        if (Convert(f, g_pVMScriptObjectLibrary->toNumber, l, left,
-                    "Could not convert left-hand-side of add operator to a number")) {
-            if (Convert(f, g_pVMScriptObjectLibrary->toNumber, r, right,
+        if (Convert(f, Library()->toNumber, l, left, "Could not convert left-hand-side of add operator to a number")) {
+            if (Convert(f, Library()->toNumber, r, right,
                         "Could not convert right-hand-side of add operator to a number")) {
                 result = make_real(NumberOf(l) + NumberOf(r));
                 RValue_Free(r);
@@ -242,10 +244,8 @@ void BitwiseBinary(VMFrame& f, uint8_t index, const VMInstruction& in) {
     RValue l, r;
     if (!LoadBoth(f, *texts, &l, &r)) return;
     RValue left, right;
-    if (!Convert(f, logicalShift ? g_pVMScriptObjectLibrary->toUint32 : g_pVMScriptObjectLibrary->toInt32, left, l,
-                 texts->convertLeft))
-        return;
-    if (!Convert(f, g_pVMScriptObjectLibrary->toInt32, right, r, texts->convertRight)) {
+    if (!Convert(f, logicalShift ? Library()->toUint32 : Library()->toInt32, left, l, texts->convertLeft)) return;
+    if (!Convert(f, Library()->toInt32, right, r, texts->convertRight)) {
         RValue_Free(left);
         return;
     }
@@ -297,19 +297,19 @@ void Unary(VMFrame& f, uint8_t index, const VMInstruction& in) {
     }
     const bool toBoolean = (index == VM_NOT && bits == 1) || (index == VM_CONV && (bits & 1) != 0);
     if (toBoolean) {
-        const bool truth = g_pVMScriptObjectLibrary->toBoolean(operand);
+        const bool truth = Library()->toBoolean(operand);
         Replace(f, 1, make_int32(index == VM_NOT ? !truth : truth), VM_TYPE_BOOL);
         return;
     }
     RValue converted;
     if (index == VM_NOT) {
-        if (!Convert(f, g_pVMScriptObjectLibrary->toInt32, converted, operand, texts.convert)) return;
+        if (!Convert(f, Library()->toInt32, converted, operand, texts.convert)) return;
         const int32_t value = IntOf(converted);
         RValue_Free(converted);
         Replace(f, 1, make_real(~value), VM_TYPE_VAR);
         return;
     }
-    if (!Convert(f, g_pVMScriptObjectLibrary->toNumber, converted, operand, texts.convert)) return;
+    if (!Convert(f, Library()->toNumber, converted, operand, texts.convert)) return;
     double number = NumberOf(converted);
     RValue_Free(converted);
     if (index == VM_NEG && bits == 1) number = -number;
@@ -348,8 +348,8 @@ void Compare(VMFrame& f, const VMInstruction& in) {
         // a < b and a >= b ask (a < b); a > b and a <= b ask (b < a). An undefined answer (a
         // NaN took part) makes every one of them false.
         const bool leftFirst = kind == VM_CMP_JS_LT || kind == VM_CMP_JS_GE;
-        status = leftFirst ? g_pVMScriptObjectLibrary->relationalCompare(out, left, right, true)
-                           : g_pVMScriptObjectLibrary->relationalCompare(out, right, left, false);
+        status = leftFirst ? Library()->relationalCompare(out, left, right, true)
+                           : Library()->relationalCompare(out, right, left, false);
         // The answer is a number (or a bool) 1 or 0.
         const bool answered = RValue_Kind(out) == VALUE_BOOL || RValue_Kind(out) == VALUE_REAL;
         const bool less = answered && out.real != 0;
@@ -362,21 +362,20 @@ void Compare(VMFrame& f, const VMInstruction& in) {
             return;
         }
         RValue name;
-        if (!Convert(f, g_pVMScriptObjectLibrary->toString, name, left,
-                     "could not convert left-hand side of in operator to a string"))
+        if (!Convert(f, Library()->toString, name, left, "could not convert left-hand side of in operator to a string"))
             return;
         const char* text = RValue_GetText(name);
-        truth = g_pVMScriptObjectLibrary->hasProperty(right, text != nullptr ? text : "");
+        truth = Library()->hasProperty(right, text != nullptr ? text : "");
         RValue_Free(name);
         break;
     }
     case VM_CMP_EQUALS:
     case VM_CMP_NOT_EQUALS:
-        status = g_pVMScriptObjectLibrary->abstractEquality(out, left, right);
+        status = Library()->abstractEquality(out, left, right);
         truth = (out.real != 0) == (kind == VM_CMP_EQUALS);
         break;
     default:
-        truth = g_pVMScriptObjectLibrary->sameValue(left, right) == (kind == VM_CMP_STRICT_EQUALS);
+        truth = Library()->sameValue(left, right) == (kind == VM_CMP_STRICT_EQUALS);
         break;
     }
     RValue_Free(out);
@@ -387,17 +386,13 @@ void Compare(VMFrame& f, const VMInstruction& in) {
 
 } // namespace
 
-void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library) {
-    g_pVMScriptObjectLibrary = library;
-}
-
 bool VM_ScriptObjects_Catch(VMFrame& f) {
-    if (g_pVMScriptObjectLibrary->catchException == nullptr) return false;
+    if (Library()->catchException == nullptr) return false;
     for (;;) {
         int32_t position = 0;
         int32_t offset = -1;
         RValue exception = make_undefined();
-        if (g_pVMScriptObjectLibrary->catchException(f, &position, &exception, &offset)) {
+        if (Library()->catchException(f, &position, &exception, &offset)) {
             // The catch position lies between the top and the floor of the catching call, and
             // the handler's block starts at an instruction of the running code.
             const int32_t target = f.buffer != nullptr ? f.buffer->InstructionAt(offset) : -1;
@@ -422,21 +417,21 @@ bool VM_ScriptObjects_Catch(VMFrame& f) {
 }
 
 void VM_ScriptObjects_TypeError(VMFrame& f, const char* message) {
-    if (g_pVMScriptObjectLibrary == nullptr || g_pVMScriptObjectLibrary->throwTypeError == nullptr) {
+    if (Library() == nullptr || Library()->throwTypeError == nullptr) {
         VM_Fail(f, "%s", message);
         return;
     }
-    g_pVMScriptObjectLibrary->throwTypeError(message);
+    Library()->throwTypeError(message);
 }
 
 void VM_ScriptObjects_ReferenceError(VMFrame& f, const char* format, const char* name) {
     char message[512];
     std::snprintf(message, sizeof message, format, name != nullptr ? name : "");
-    if (g_pVMScriptObjectLibrary == nullptr || g_pVMScriptObjectLibrary->throwReferenceError == nullptr) {
+    if (Library() == nullptr || Library()->throwReferenceError == nullptr) {
         VM_Fail(f, "%s", message);
         return;
     }
-    g_pVMScriptObjectLibrary->throwReferenceError(message);
+    Library()->throwReferenceError(message);
 }
 
 void VM_DoScriptObjectOp(VMFrame& f, const VMInstruction& in) {
@@ -474,7 +469,7 @@ void VM_DoScriptObjectOp(VMFrame& f, const VMInstruction& in) {
 
 bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t index, const RValue& object,
                                 const RValue& key, RValue& out) {
-    if (g_pVMScriptObjectLibrary == nullptr) {
+    if (Library() == nullptr) {
         VM_Fail(f, "Push :: Execution Error - scope %d needs script objects, which are not available", scope);
         return false;
     }
@@ -490,7 +485,7 @@ bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t i
                 VM_ScriptObjects_TypeError(f, message);
             return false;
         }
-        const int status = g_pVMScriptObjectLibrary->getMember(object, key, out);
+        const int status = Library()->getMember(object, key, out);
         if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "unable to convert to object");
         if (status != VM_CONVERTED) return false;
         if (IsUnset(out)) out = make_undefined();
@@ -501,19 +496,19 @@ bool VM_ScriptObjects_ReadScope(VMFrame& f, int32_t scope, int32_t id, int32_t i
         out = make_undefined();
         return true;
     }
-    const int status = g_pVMScriptObjectLibrary->getProperty(object, id, index, out);
+    const int status = Library()->getProperty(object, id, index, out);
     if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "unable to convert to object");
     return status == VM_CONVERTED;
 }
 
 bool VM_ScriptObjects_WriteScope(VMFrame& f, int32_t scope, int32_t id, int32_t index, const RValue& object,
                                  const RValue& key, const RValue& value) {
-    if (g_pVMScriptObjectLibrary == nullptr) {
+    if (Library() == nullptr) {
         VM_Fail(f, "Pop :: Execution Error - scope %d needs script objects, which are not available", scope);
         return false;
     }
-    const int status = scope == -10 ? g_pVMScriptObjectLibrary->putMember(object, key, value)
-                                    : g_pVMScriptObjectLibrary->putProperty(object, id, index, value);
+    const int status =
+        scope == -10 ? Library()->putMember(object, key, value) : Library()->putProperty(object, id, index, value);
     if (status == VM_CONVERSION_FAILED) VM_ScriptObjects_TypeError(f, "unable to convert to object");
     return status == VM_CONVERTED;
 }
@@ -524,12 +519,12 @@ bool VM_ScriptObjects_Delete(VMFrame& f, int32_t scope, int32_t id, const RValue
         VM_PushInt(f, 0, VM_TYPE_BOOL);
         return true;
     }
-    if (g_pVMScriptObjectLibrary == nullptr) {
+    if (Library() == nullptr) {
         VM_Fail(f, "Pop :: Execution Error - delete needs script objects, which are not available");
         return false;
     }
     bool deleted = false;
-    const int status = g_pVMScriptObjectLibrary->deleteProperty(object, id, scope == -10 ? &key : nullptr, &deleted);
+    const int status = Library()->deleteProperty(object, id, scope == -10 ? &key : nullptr, &deleted);
     if (status == VM_CONVERSION_FAILED || (status == VM_CONVERTED && !deleted)) {
         VM_ScriptObjects_ReferenceError(f, "%s", "Cannot find variable to delete");
         return false;
@@ -546,7 +541,7 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
         VM_ScriptObjects_ReferenceError(f, "%s", "Invalid callv target");
         return;
     }
-    const VMCallable target = g_pVMScriptObjectLibrary->resolveCallable(callee);
+    const VMCallable target = Library()->resolveCallable(callee);
     if (target.kind == VMCallable::NotCallable) {
         VM_ScriptObjects_TypeError(f, "Invalid callv target #1");
         return;
@@ -554,9 +549,8 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
     RValue thisValue = make_undefined();
     const RValue& thisItem = f.stack[f.sp + 1];
     // A native runs within this instruction: what its this-value needed made can go with it.
-    const auto toObject = target.kind == VMCallable::Native && g_pVMScriptObjectLibrary->toCallThis != nullptr
-                              ? g_pVMScriptObjectLibrary->toCallThis
-                              : g_pVMScriptObjectLibrary->toObject;
+    const auto toObject = target.kind == VMCallable::Native && Library()->toCallThis != nullptr ? Library()->toCallThis
+                                                                                                : Library()->toObject;
     if (RValue_Kind(thisItem) == VALUE_OBJECT) {
         thisValue = RValue_Copy(thisItem);
     } else if (toObject(thisValue, thisItem) != VM_CONVERTED) {
@@ -581,10 +575,10 @@ void VM_ScriptObjects_CallValue(VMFrame& f, const VMInstruction& in) {
                 f.other = thisInstance;
             }
             ZOObjectBase* locals = f.locals;
-            if (g_pVMScriptObjectLibrary->createArguments != nullptr && locals != nullptr && locals->HasSlotArray() &&
+            if (Library()->createArguments != nullptr && locals != nullptr && locals->HasSlotArray() &&
                 locals->SlotCount() >= 1) {
                 RValue arguments = make_undefined();
-                g_pVMScriptObjectLibrary->createArguments(arguments, function, argc, f.stack + f.sp);
+                Library()->createArguments(arguments, function, argc, f.stack + f.sp);
                 RValue_Free(locals->Slots()[0]);
                 locals->Slots()[0] = arguments;
             }

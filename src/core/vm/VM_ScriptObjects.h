@@ -8,6 +8,7 @@
 // them).
 #pragma once
 
+#include "core/Core_Hooks.h"
 #include "core/Function_Table.h"
 #include "core/Value_RValue.h"
 
@@ -84,14 +85,12 @@ struct VMScriptObjectLibrary {
     int (*toCallThis)(RValue& out, const RValue& value);
 };
 
-// Installs the library (null: none).
-void VM_SetScriptObjectLibrary(const VMScriptObjectLibrary* library);
-extern const VMScriptObjectLibrary* g_pVMScriptObjectLibrary;
+// The library is core's hook `scriptObjects.library` (Core_Hooks.h; null: none).
 
-// Asked after every instruction, so inline: false at once without a library.
+// Asked after every instruction that may throw, so inline: false at once without a library.
 inline bool VM_ScriptObjects_ExceptionPending() {
-    return g_pVMScriptObjectLibrary != nullptr && g_pVMScriptObjectLibrary->exceptionPending != nullptr &&
-           g_pVMScriptObjectLibrary->exceptionPending();
+    const VMScriptObjectLibrary* library = Core_Hooks().scriptObjects.library;
+    return library != nullptr && library->exceptionPending != nullptr && library->exceptionPending();
 }
 // Hands a travelling exception to the level of the frame that handles it, leaving nested calls
 // without a handler on the way: true when the frame goes on at the handler, false to stop the

@@ -1,6 +1,7 @@
 #include "core/vm/VM_Strings.h"
 
 #include "core/Code_Entry.h"
+#include "core/Core_Hooks.h"
 #include "core/vm/VM_Exec.h"
 
 #include <vector>
@@ -22,11 +23,11 @@ void VM_ResetStringCache() {
 }
 
 int32_t VM_StringCount() {
-    return Code_BytecodeHooks().strings != nullptr ? Code_BytecodeHooks().stringCount : 0;
+    return Core_Hooks().bytecode.strings != nullptr ? Core_Hooks().bytecode.stringCount : 0;
 }
 
 bool VM_String(int32_t index, RValue& out) {
-    const BytecodeHooks& hooks = Code_BytecodeHooks();
+    const BytecodeHooks& hooks = Core_Hooks().bytecode;
     if (hooks.strings == nullptr || index < 0 || index >= hooks.stringCount) return false;
     if (s_cachedTable != hooks.strings) {
         VM_ResetStringCache();

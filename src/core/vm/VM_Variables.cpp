@@ -6,6 +6,7 @@
 // from the stack unless bit 29 is set (then from the word's immediate), plus 100000 when bit 30
 // is set. Index and scope lie on the stack as int items, the index on top.
 #include "core/Code_Entry.h"
+#include "core/Core_Hooks.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
 #include "core/Variable_Access.h"
@@ -76,7 +77,7 @@ const char* VariableName(const VMFrame& f, int32_t scope, int32_t id) {
 
 // The object name of a scope, for messages.
 const char* ScopeName(const VMFrame& f, int32_t scope) {
-    IInstanceDirectory* directory = Variable_InstanceDirectory();
+    IInstanceDirectory* directory = Core_Hooks().variables.instanceDirectory;
     CInstance* instance = scope == SCOPE_SELF ? f.self : (scope == SCOPE_OTHER ? f.other : nullptr);
     if (instance != nullptr && directory != nullptr) {
         const char* name = directory->ObjectName(directory->ObjectIndexOf(VM_Object(instance)));

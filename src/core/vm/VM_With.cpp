@@ -1,11 +1,11 @@
 #include "core/vm/VM_With.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Memory_Manager.h"
 
 #include <vector>
 
 namespace {
-IWithDirectory* s_directory = nullptr;
 
 // The collection of one with-block. Appending an instance already in it leaves a hole at
 // its old place; the holes are dropped when the list is made.
@@ -73,35 +73,33 @@ int32_t SingleInstance(WithIterator& it, CInstance*& self, CInstance*& other, CI
 }
 } // namespace
 
-void VM_SetInstanceDirectory(IWithDirectory* directory) {
-    s_directory = directory;
-}
-
 int32_t VM_WithBegin(WithIterator& it, CInstance*& self, CInstance*& other, int32_t target) {
+    IWithDirectory* const directory = Core_Hooks().vm.instanceDirectory;
     it = {self, other, nullptr, nullptr};
     if (target == WITH_SELF || target == -6) return SingleInstance(it, self, other, self);
     if (target == WITH_OTHER) return SingleInstance(it, self, other, other);
     if (target == WITH_ALL) {
-        if (s_directory == nullptr) return 0;
-        Collection collection(*s_directory);
-        s_directory->ForEachActive(collection);
+        if (directory == nullptr) return 0;
+        Collection collection(*directory);
+        directory->ForEachActive(collection);
         return collection.Finish(it, self, other);
     }
     if (target == WITH_NOONE || target == -5 || target == -7) return -1;
     if (target < 0) return 0;
     if (target < WITH_INSTANCE_ID_BASE) return VM_WithCollectObject(it, self, other, target);
-    if (s_directory == nullptr) return 0;
-    CInstance* instance = s_directory->FindById(target);
-    if (instance == nullptr || !s_directory->IsRunnable(instance)) return 0;
+    if (directory == nullptr) return 0;
+    CInstance* instance = directory->FindById(target);
+    if (instance == nullptr || !directory->IsRunnable(instance)) return 0;
     return SingleInstance(it, self, other, instance);
 }
 
 int32_t VM_WithCollectObject(WithIterator& it, CInstance*& self, CInstance*& other, int32_t objectIndex) {
-    if (s_directory == nullptr || !s_directory->ObjectExists(objectIndex)) return 0;
-    Collection collection(*s_directory);
-    s_directory->ForEachOfObject(objectIndex, collection);
-    s_directory->ForEachPendingOfObject(objectIndex, collection);
-    s_directory->ForEachDeactivatedOfObject(objectIndex, collection);
+    IWithDirectory* const directory = Core_Hooks().vm.instanceDirectory;
+    if (directory == nullptr || !directory->ObjectExists(objectIndex)) return 0;
+    Collection collection(*directory);
+    directory->ForEachOfObject(objectIndex, collection);
+    directory->ForEachPendingOfObject(objectIndex, collection);
+    directory->ForEachDeactivatedOfObject(objectIndex, collection);
     return collection.Finish(it, self, other);
 }
 

@@ -52,8 +52,8 @@ protected:
     ~IWithDirectory() = default;
 };
 
-// Installs the directory (null: every target that needs instances selects nothing).
-void VM_SetInstanceDirectory(IWithDirectory* directory);
+// The directory is core's hook `vm.instanceDirectory` (null: every target that needs instances
+// selects nothing).
 
 // Targets.
 constexpr int32_t WITH_SELF = -1;

@@ -9,6 +9,7 @@
 #include "core/Value_TestSupport.h"
 #include "core/vm/VM_Call.h"
 #include "core/vm/VM_CallProbe.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ protected:
         Function_Free();
         Script_Free();
         Code_SetCompiledTable(nullptr, 0);
-        VM_SetExtensionCaller(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.functions.extensionCaller = nullptr; });
     }
 };
 } // namespace
@@ -140,7 +141,11 @@ TEST_F(BuiltinCalls, FunctionIdsReachScriptsAndExtensions) {
     EXPECT_EQ(result.real, 42);
     EXPECT_EQ(argument.real, 21); // the script consumed a copy
 
-    VM_SetExtensionCaller([](int32_t index, RValue& out, int argc, RValue*) { out = make_real(index * 10 + argc); });
+    test_support::ChangeCoreHooks([&](CoreHooks& core) {
+        core.functions.extensionCaller = [](int32_t index, RValue& out, int argc, RValue*) {
+            out = make_real(index * 10 + argc);
+        };
+    });
     VM_CallFunctionId(nullptr, nullptr, result, 1, FUNCTION_ID_EXTENSION_BASE + 3, args);
     EXPECT_EQ(result.real, 31);
     VM_CallFunctionId(nullptr, nullptr, result, 0, 0, nullptr);

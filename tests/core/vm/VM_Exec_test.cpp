@@ -7,6 +7,7 @@
 #include "gamefile/GameFile_BytecodeSamples.h"
 
 #include "core/Function_Table.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -288,10 +289,10 @@ TEST_F(Exec, TracingLogsRunsAndScriptCalls) {
 TEST_F(Exec, EveryFourThousandNinetySixthBranchPumpsMessages) {
     static int s_pumps;
     s_pumps = 0;
-    VM_SetMessagePump([] { ++s_pumps; });
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.messagePump = [] { ++s_pumps; }; });
     const uint64_t before = VM_BranchCount();
     Held result(RunText(gamefile::SampleSumLoop(10000)));
-    VM_SetMessagePump(nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.messagePump = nullptr; });
     EXPECT_EQ(result.v.real, 50005000);
     const uint64_t branches = VM_BranchCount() - before;
     // Every branch instruction counts, taken or not: bf and b per round, and the last bf.

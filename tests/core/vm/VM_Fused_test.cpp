@@ -8,6 +8,7 @@
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_TestSupport.h"
 #include "gamefile/GameFile_Bytecode.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,15 @@ class Fused : public VMTest {
 protected:
     void SetUp() override {
         VMTest::SetUp();
-        Variable_BuiltIn_SetRegistrars(
-            [] {
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = [] {
                 Variable_BuiltIn_Add("argument0", &VMFused_GetArgument<0>, nullptr);
                 Variable_BuiltIn_Add("argument1", &VMFused_GetArgument<1>, nullptr);
                 Variable_BuiltIn_SetArgument(Variable_BuiltIn_Find("argument0"), 0);
                 Variable_BuiltIn_SetArgument(Variable_BuiltIn_Find("argument1"), 1);
-            },
-            nullptr);
+            };
+            core.variables.registerGlobalVariables = nullptr;
+        });
         Variable_BuiltIn_Init();
         symbols.variables = {{"a", kSlot0},
                              {"b", kSlot0 + 1},
@@ -48,7 +50,10 @@ protected:
     }
     void TearDown() override {
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
         VMTest::TearDown();
     }
     // Runs `text` and gives the result's text form: a number as %g, a string in quotes,

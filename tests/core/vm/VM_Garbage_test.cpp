@@ -6,6 +6,7 @@
 #include "core/vm/VM_Garbage.h"
 #include "core/vm/VM_StackTrace.h"
 #include "core/vm/VM_TestSupport.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,14 @@ protected:
         VMTest::SetUp();
         ObjectBase_SetScriptObjectMode(true);
         s_containerHeld = nullptr;
-        VM_SetGarbageRoots({nullptr, [](uint8_t* marks, int32_t length) {
-                                if (s_containerHeld != nullptr) s_containerHeld->MarkReachable(marks, length);
-                            }});
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.vm.garbageRoots = {nullptr, [](uint8_t* marks, int32_t length) {
+                                        if (s_containerHeld != nullptr) s_containerHeld->MarkReachable(marks, length);
+                                    }};
+        });
     }
     void TearDown() override {
-        VM_SetGarbageRoots({});
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.garbageRoots = {}; });
         ObjectBase_SetScriptObjectMode(false);
         VMTest::TearDown();
     }

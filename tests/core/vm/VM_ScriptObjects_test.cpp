@@ -8,6 +8,7 @@
 #include "core/vm/VM_TestSupport.h"
 
 #include "core/Function_Table.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -134,14 +135,14 @@ protected:
     void SetUp() override {
         VMTest::SetUp();
         ObjectBase_SetScriptObjectMode(true);
-        VM_SetScriptObjectLibrary(&kLibrary);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.scriptObjects.library = &kLibrary; });
         s_pending = false;
         s_thrown.clear();
         s_catchAtTop = false;
         symbols.variables = {{"a", kSlot0}, {"f", kSlot0 + 1}};
     }
     void TearDown() override {
-        VM_SetScriptObjectLibrary(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.scriptObjects.library = nullptr; });
         ObjectBase_SetScriptObjectMode(false);
         VMTest::TearDown();
     }
@@ -237,7 +238,7 @@ TEST_F(ScriptObjects, FunctionValuesAreCalled) {
 }
 
 TEST_F(ScriptObjects, WithoutTheLibraryTheVariantsStop) {
-    VM_SetScriptObjectLibrary(nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.scriptObjects.library = nullptr; });
     Held result(RunText("push.d 1\npush.d 2\nsub.d.d bits8=1\nret.v"));
     EXPECT_EQ(Error(), "sub :: script objects are not available in this runner");
 }

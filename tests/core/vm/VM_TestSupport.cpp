@@ -2,6 +2,7 @@
 
 #include "core/Variable_Access.h"
 #include "core/vm/VM_Exec.h"
+#include "support/Core_TestHooks.h"
 
 #include <list>
 
@@ -70,7 +71,8 @@ void VMTest::SetUp() {
 
 void VMTest::TearDown() {
     Script_Free();
-    Code_SetBytecodeHooks({});
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.bytecode = {}; });
+    VM_ResetStringCache();
     Function_Free();
     Variable_SetGlobalObject(nullptr);
     ZOObjectBase_Release(global);
@@ -91,7 +93,8 @@ void VMTest::Install() {
     hooks.strings = table.stringPointers.empty() ? nullptr : table.stringPointers.data();
     hooks.stringCount = static_cast<int32_t>(table.stringPointers.size());
     hooks.localCount = 0;
-    Code_SetBytecodeHooks(hooks);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.bytecode = hooks; });
+    VM_ResetStringCache();
 }
 
 int32_t VMTest::AddCode(const std::string& name, const std::string& text, int32_t locals, int32_t arguments,

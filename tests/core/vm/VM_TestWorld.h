@@ -6,6 +6,7 @@
 #include "core/Object_Base.h"
 #include "core/Variable_Access.h"
 #include "core/vm/VM_With.h"
+#include "support/Core_TestHooks.h"
 
 #include <memory>
 #include <string>
@@ -25,12 +26,12 @@ public:
     };
 
     TestWorld() {
-        Variable_SetInstanceDirectory(this);
-        VM_SetInstanceDirectory(this);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.variables.instanceDirectory = this; });
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.instanceDirectory = this; });
     }
     ~TestWorld() override {
-        Variable_SetInstanceDirectory(nullptr);
-        VM_SetInstanceDirectory(nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.variables.instanceDirectory = nullptr; });
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.instanceDirectory = nullptr; });
         for (Instance& instance : instances) ZOObjectBase_Release(instance.object);
     }
     TestWorld(const TestWorld&) = delete;

@@ -4,6 +4,7 @@
 #include "core/Variable_BuiltIn.h"
 #include "core/vm/VM_TestSupport.h"
 #include "core/vm/VM_TestWorld.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,13 @@ class Variables : public VMTest {
 protected:
     void SetUp() override {
         VMTest::SetUp();
-        Variable_BuiltIn_SetRegistrars(
-            [] {
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = [] {
                 Variable_BuiltIn_Add("score", &GetScore, &SetScore);
                 Variable_BuiltIn_Add("room_width", &GetFixed, nullptr);
-            },
-            nullptr);
+            };
+            core.variables.registerGlobalVariables = nullptr;
+        });
         Variable_BuiltIn_Init();
         symbols.variables = {{"a", kSlot0},
                              {"b", kSlot0 + 1},
@@ -47,7 +49,10 @@ protected:
     }
     void TearDown() override {
         Variable_BuiltIn_Free();
-        Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
+        test_support::ChangeCoreHooks([&](CoreHooks& core) {
+            core.variables.registerInstanceVariables = nullptr;
+            core.variables.registerGlobalVariables = nullptr;
+        });
         VMTest::TearDown();
     }
 };

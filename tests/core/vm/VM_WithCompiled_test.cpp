@@ -2,6 +2,7 @@
 // self and other inside and after the block, and the instances that are skipped.
 #include "core/Memory_Manager.h"
 #include "core/vm/VM_With.h"
+#include "support/Core_TestHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +64,12 @@ public:
 
 class WithBlocks : public ::testing::Test {
 protected:
-    void SetUp() override { VM_SetInstanceDirectory(&directory_); }
-    void TearDown() override { VM_SetInstanceDirectory(nullptr); }
+    void SetUp() override {
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.instanceDirectory = &directory_; });
+    }
+    void TearDown() override {
+        test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.instanceDirectory = nullptr; });
+    }
 
     // Runs a with-block the way compiled code does; gives the visited ids with the other
     // each visit saw, and checks that self and other are restored.
@@ -191,7 +196,7 @@ TEST_F(WithBlocks, NestedBlocksRestoreInReverseOrder) {
 }
 
 TEST_F(WithBlocks, WithoutADirectoryOnlySelfAndOtherSelectAnything) {
-    VM_SetInstanceDirectory(nullptr);
+    test_support::ChangeCoreHooks([&](CoreHooks& core) { core.vm.instanceDirectory = nullptr; });
     EXPECT_EQ(Run(WITH_SELF).size(), 1u);
     EXPECT_EQ(Run(WITH_OTHER).size(), 1u);
     EXPECT_TRUE(Run(WITH_ALL).empty());

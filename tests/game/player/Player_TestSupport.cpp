@@ -1,5 +1,6 @@
 #include "game/player/Player_TestSupport.h"
 
+#include "core/Core_Hooks.h"
 #include "core/Function_Table.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Access.h"
@@ -29,7 +30,7 @@ std::vector<CInstance*> Live() {
 }
 
 bool IsA(const CInstance* instance, int32_t target) {
-    IInstanceDirectory* directory = Variable_InstanceDirectory();
+    IInstanceDirectory* directory = Core_Hooks().variables.instanceDirectory;
     return directory != nullptr && directory->IsObjectOrDescendant(instance->object_index, target);
 }
 
