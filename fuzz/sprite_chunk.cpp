@@ -13,7 +13,7 @@
 #include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Load.h"
 #include "resources/Sprite_Main.h"
-#include "skeleton/Skeleton_Hooks.h"
+#include "skeleton/Skeleton_Entries.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Platform.h"
 #include "support/Chunk_Input_Fixture.h"

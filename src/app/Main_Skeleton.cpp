@@ -1,7 +1,7 @@
 #include "app/Main_Skeleton.h"
 
 #include "resources/Resources_Hooks.h"
-#include "skeleton/Skeleton_Hooks.h"
+#include "skeleton/Skeleton_Entries.h"
 #include "skeleton/Skeleton_Sprite.h"
 
 void Main_InstallSkeletonHooks() {

@@ -43,7 +43,7 @@
 #include "platform/File_Builtins.h"
 #include "render/Camera_Builtins.h"
 #include "render/Tilemap_DrawBuiltins.h"
-#include "scriptobjects/JS_Hooks.h"
+#include "scriptobjects/JS_Internals.h"
 #include "skeleton/Skeleton_Builtins.h"
 #include "steam/Steam_Builtins.h"
 #include "world/Layer_Builtins.h"

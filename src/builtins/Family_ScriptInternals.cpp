@@ -4,14 +4,15 @@
 #include "builtins/Builtin_Families.h"
 
 #include "core/Function_Table.h"
-#include "scriptobjects/JS_Hooks.h"
+#include "scriptobjects/JS_Internals.h"
 
 #include <vector>
 
 FamilyTable Family_ScriptInternals() {
     static const std::vector<FamilyRow> rows = [] {
         std::vector<FamilyRow> made;
-        for (const JS_Hook& hook : JS_Hooks()) made.push_back({hook.name, hook.argCount, 1});
+        for (const JS_InternalFunction& function : JS_InternalFunctions())
+            made.push_back({function.name, function.argCount, 1});
         return made;
     }();
     return {"ScriptInternals", rows.data(), rows.size()};

@@ -6,7 +6,7 @@
 #include "gfx/GR_Screen.h"
 #include "resources/Resources_Hooks.h"
 #include "resources/Sprite_Draw.h"
-#include "skeleton/Skeleton_Hooks.h"
+#include "skeleton/Skeleton_Entries.h"
 #include "skeleton/Skeleton_Sprite.h"
 #include "skeleton/Spine_Atlas.h"
 #include "skeleton/Spine_Attachment.h"

@@ -1,4 +1,4 @@
-#include "skeleton/Skeleton_Hooks.h"
+#include "skeleton/Skeleton_Entries.h"
 
 #include "resources/Sprite_Main.h"
 #include "skeleton/Skeleton_Context.h"

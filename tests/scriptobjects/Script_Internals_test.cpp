@@ -8,7 +8,7 @@
 #include "core/Function_Table.h"
 #include "scriptobjects/JS_Array.h"
 #include "scriptobjects/JS_Exceptions.h"
-#include "scriptobjects/JS_Hooks.h"
+#include "scriptobjects/JS_Internals.h"
 #include "scriptobjects/JS_Library.h"
 #include "scriptobjects/JS_Property.h"
 
@@ -32,10 +32,10 @@ BUILTIN_ROUTINE(ScriptHooks_Native) {
 
 TEST_F(ScriptHooks, EveryHookIsRegisteredUnderItsNameWithItsCountAndItsFunction) {
     const FamilyTable family = Family_ScriptInternals();
-    ASSERT_EQ(family.count, JS_Hooks().size());
+    ASSERT_EQ(family.count, JS_InternalFunctions().size());
     EXPECT_EQ(family.count, 24u);
     for (size_t i = 0; i < family.count; ++i) {
-        const JS_Hook& hook = JS_Hooks()[i];
+        const JS_InternalFunction& hook = JS_InternalFunctions()[i];
         EXPECT_STREQ(family.rows[i].name, hook.name) << "row " << i;
         int32_t id = -1;
         ASSERT_TRUE(Function_Find(hook.name, &id)) << hook.name;

@@ -1,4 +1,4 @@
-#include "scriptobjects/JS_Hooks.h"
+#include "scriptobjects/JS_Internals.h"
 
 #include "core/Error_Runtime.h"
 #include "core/Function_Args.h"
@@ -29,7 +29,7 @@ RValue Argument(int argc, const RValue* args, int i) {
     return i < argc && args != nullptr ? args[i] : make_unset();
 }
 
-// False (after a runtime error naming the hook) when script-object mode is off.
+// False (after a runtime error naming the function) when script-object mode is off.
 bool NeedObjects(const char* name) {
     if (JS_LibraryInstalled()) return true;
     Error_Runtime("%s: script objects are off: bit 15 (0x8000) of the game file header's info flags is clear", name);
@@ -370,7 +370,7 @@ BUILTIN_ROUTINE(F_ForInIteratorDelete) {
 }
 
 // In registration order, with the argument count each is registered with.
-constexpr JS_Hook kHooks[] = {
+constexpr JS_InternalFunction kInternalFunctions[] = {
     {"$ERROR", 1, F_TestFailed},
     {"ERROR", 1, F_TestFailed},
     {"testFailed", 1, F_TestFailed},
@@ -397,19 +397,19 @@ constexpr JS_Hook kHooks[] = {
     {"@@ForInIteratorDelete@@", 0, F_ForInIteratorDelete},
 };
 
-// The same hooks as the implementation list the registration binds by name.
-constexpr auto kHookImplementations = [] {
-    std::array<BuiltinImpl, std::size(kHooks)> list{};
-    for (size_t i = 0; i < list.size(); ++i) list[i] = {kHooks[i].name, kHooks[i].function};
+// The same functions as the implementation list the registration binds by name.
+constexpr auto kInternalImplementations = [] {
+    std::array<BuiltinImpl, std::size(kInternalFunctions)> list{};
+    for (size_t i = 0; i < list.size(); ++i) list[i] = {kInternalFunctions[i].name, kInternalFunctions[i].function};
     return list;
 }();
 
 } // namespace
 
-std::span<const JS_Hook> JS_Hooks() {
-    return kHooks;
+std::span<const JS_InternalFunction> JS_InternalFunctions() {
+    return kInternalFunctions;
 }
 
 BuiltinImplList JS_Internals_Builtins() {
-    return {kHookImplementations.data(), kHookImplementations.size()};
+    return {kInternalImplementations.data(), kInternalImplementations.size()};
 }
