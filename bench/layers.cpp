@@ -109,16 +109,16 @@ public:
     bool Start(std::string* error) {
         image = LayerRoom();
         Main_InstallLayerHooks();
-        GamefileHooks hooks = Gamefile_Hooks();
-        hooks.createTexturePage = nullptr;
-        Gamefile_SetHooks(hooks);
+        GamefileHooks gamefile = Gamefile_Hooks();
+        gamefile.createTexturePage = nullptr;
+        Gamefile_SetHooks(gamefile);
         if (!Code_Load(data, image.data(), image.size())) return *error = data.error, false;
         Main_SetVersion2Mode(true);
         if (!LoadGameData(data)) return *error = data.error, false;
         Run_Reset();
-        WorldHooks hooks = World_Hooks();
-        hooks.step = {};
-        World_SetHooks(hooks);
+        WorldHooks world = World_Hooks();
+        world.step = {};
+        World_SetHooks(world);
         Main_InstallLayerHooks();
         Run_SetGameInfo({.version2 = true});
         g_GRTransform.version2 = true;

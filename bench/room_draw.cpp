@@ -118,9 +118,9 @@ void DrawFrames(benchmark::State& state) {
     GR_ViewPort_Init();
     AppSurface_ResetForGame(kWidth, kHeight);
     Run_Reset();
-    WorldHooks hooks = World_Hooks();
-    hooks.step = {};
-    World_SetHooks(hooks);
+    WorldHooks world = World_Hooks();
+    world.step = {};
+    World_SetHooks(world);
     Run_Start();
     for (auto _ : state) {
         GR_BeginFrame();
