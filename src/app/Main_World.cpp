@@ -14,7 +14,6 @@
 #include "physics/MotionPlanning_Grid.h"
 #include "render/AppSurface_Main.h"
 #include "render/Camera_Class.h"
-#include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Path_Main.h"
@@ -105,15 +104,6 @@ void GameSpeedSet(double framesPerSecond) {
     Run_GameSpeedTimer().SetFPS(framesPerSecond);
 }
 
-// The size of a background resource, for stretched room backgrounds and background_width.
-bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
-    const CBackground* background = Background_Data(index);
-    if (background == nullptr) return false;
-    *width = background->GetWidth();
-    *height = background->GetHeight();
-    return true;
-}
-
 } // namespace
 
 void Main_InstallGameSaveHooks() {
@@ -195,9 +185,6 @@ void Main_InstallWorldHooks() {
     world.globals.gameSpeedGet = GameSpeedGet;
     world.globals.gameSpeedSet = GameSpeedSet;
     world.globals.performAll = Event_PerformAll;
-    world.globals.backgroundSize = BackgroundSize;
-    world.globals.argumentRelative = Event_ActionRelative;
-    world.rooms.backgroundSize = BackgroundSize;
     world.instanceVariables.computeBoundingBox = ComputeBoundingBox;
     world.run.switchPending = Main_IsSwitchPending;
     world.step.loadQueuedGame = LoadQueuedGame;

@@ -127,8 +127,6 @@ struct GlobalVariableHooks {
     void (*gameSpeedSet)(double framesPerSecond);
     // Performs an event for every instance (null: Event_PerformAll).
     void (*performAll)(int32_t type, int32_t number);
-    // Size of a background resource; false when it does not exist (null: rooms.backgroundSize).
-    bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);
     // The view variables (null: they read 0 and take writes without effect).
     bool (*viewGet)(ViewVariable which, int32_t index, RValue& out);
     bool (*viewSet)(ViewVariable which, int32_t index, const RValue& value);
@@ -150,8 +148,6 @@ struct GlobalVariableHooks {
     void (*setKeyboardString)(const char* text); // null text: no text
     // The calendar time the current_ variables read (null: the local time of the system clock).
     void (*currentTime)(std::tm* out);
-    // The relative flag of the action being performed (null: the dispatcher's flag).
-    bool (*argumentRelative)();
     // Registers the platform's os_ and browser_ variables after the globals (null: none).
     void (*registerPlatform)();
     // The running game's save area, which game_save_id reads (null: "").
@@ -357,9 +353,6 @@ struct WorldHooks {
         // they join a room with a world, lose them when deleted and have them rebuilt when they
         // change object. Every entry may be null: nothing happens and no room has a world.
         RoomPhysicsHooks physics;
-        // The size of background `index` for stretched room backgrounds; false when there is no
-        // such background (null: stretched backgrounds keep scale 1).
-        bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);
     } rooms;
     // Acts on a saved-game load the frame asks for (-300; null: nothing).
     void (*loadSavedGame)();

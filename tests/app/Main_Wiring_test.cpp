@@ -27,11 +27,11 @@
 #include "physics/Physics_Hooks.h"
 #include "platform/Dialog_Backend.h"
 #include "platform/Platform_Hooks.h"
+#include "render/Camera_Class.h"
 #include "resources/Resources_Hooks.h"
 #include "scriptobjects/JS_Library.h"
 #include "steam/Steam_Hooks.h"
 #include "support/Child_Process.h"
-#include "world/Camera_Class.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Game_Save.h"
 #include "world/Run_Main.h"
@@ -147,13 +147,13 @@ std::vector<MainWiring_Entry> MainWiring_Services() {
 // own tables): WorldHooks's size counts every entry of every part.
 std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
     const WorldHooks& w = World_Hooks();
-    static_assert(sizeof(WorldHooks) == 146 * sizeof(void*), "list every WorldHooks field here");
+    static_assert(sizeof(WorldHooks) == 143 * sizeof(void*), "list every WorldHooks field here");
     static_assert(sizeof(WorldHooks::Frame) == 2 * sizeof(void*), "list every field here");
     static_assert(sizeof(WorldHooks::Instances) == 13 * sizeof(void*), "list every field here");
     static_assert(sizeof(Instance_SkeletonHooks) == 11 * sizeof(void*), "list every field here");
     static_assert(sizeof(GameSaveHooks) == 14 * sizeof(void*), "list every field here");
     static_assert(sizeof(WorldHooks::Events) == 6 * sizeof(void*), "list every field here");
-    static_assert(sizeof(WorldHooks::Rooms) == 18 * sizeof(void*), "list every field here");
+    static_assert(sizeof(WorldHooks::Rooms) == 17 * sizeof(void*), "list every field here");
     const WorldHooks::Instances& i = w.instances;
     const GameSaveHooks& save = w.save;
     const WorldHooks::Events& e = w.events;
@@ -210,7 +210,6 @@ std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
             MAIN_WIRING_FIELD("room physics", r.physics, createBody),
             MAIN_WIRING_FIELD("room physics", r.physics, rebuildBody),
             MAIN_WIRING_FIELD("room physics", r.physics, destroyBody),
-            MAIN_WIRING_FIELD("rooms", r, backgroundSize),
             MAIN_WIRING_FIELD("world", w, loadSavedGame),
             MAIN_WIRING_FIELD("world", w, hashExtension)};
 }
@@ -241,12 +240,12 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     // clang-format off
     {
         const GlobalVariableHooks& h = World_Hooks().globals;
-        static_assert(sizeof(GlobalVariableHooks) == 30 * sizeof(void*), "list every field here");
+        static_assert(sizeof(GlobalVariableHooks) == 28 * sizeof(void*), "list every field here");
         add({MAIN_WIRING_FIELD("globals", h, currentRoom),        MAIN_WIRING_FIELD("globals", h, roomIndex),
              MAIN_WIRING_FIELD("globals", h, roomGoto),           MAIN_WIRING_FIELD("globals", h, roomFirst),
              MAIN_WIRING_FIELD("globals", h, roomLast),           MAIN_WIRING_FIELD("globals", h, gameSpeedActive),
              MAIN_WIRING_FIELD("globals", h, gameSpeedGet),       MAIN_WIRING_FIELD("globals", h, gameSpeedSet),
-             MAIN_WIRING_FIELD("globals", h, performAll),         MAIN_WIRING_FIELD("globals", h, backgroundSize),
+             MAIN_WIRING_FIELD("globals", h, performAll),
              MAIN_WIRING_FIELD("globals", h, viewGet),            MAIN_WIRING_FIELD("globals", h, viewSet),
              MAIN_WIRING_FIELD("globals", h, mouseX),             MAIN_WIRING_FIELD("globals", h, mouseY),
              MAIN_WIRING_FIELD("globals", h, mouseButton),        MAIN_WIRING_FIELD("globals", h, mouseLastButton),
@@ -255,8 +254,8 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
              MAIN_WIRING_FIELD("globals", h, setKey),             MAIN_WIRING_FIELD("globals", h, setLastKey),
              MAIN_WIRING_FIELD("globals", h, lastChar),           MAIN_WIRING_FIELD("globals", h, setLastChar),
              MAIN_WIRING_FIELD("globals", h, keyboardString),     MAIN_WIRING_FIELD("globals", h, setKeyboardString),
-             MAIN_WIRING_FIELD("globals", h, currentTime),        MAIN_WIRING_FIELD("globals", h, argumentRelative),
-             MAIN_WIRING_FIELD("globals", h, registerPlatform),   MAIN_WIRING_FIELD("globals", h, saveId)});
+             MAIN_WIRING_FIELD("globals", h, currentTime),        MAIN_WIRING_FIELD("globals", h, registerPlatform),
+             MAIN_WIRING_FIELD("globals", h, saveId)});
     }
     // clang-format on
     {

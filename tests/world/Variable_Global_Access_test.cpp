@@ -1,6 +1,8 @@
 // The room, score, lives and health, caption, error, input, folder and clock variables.
 #include "core/Memory_Manager.h"
 #include "platform/File_TempDirectory.h"
+#include "resources/Background_Class.h"
+#include "resources/Background_Main.h"
 #include "support/Console_Capture.h"
 #include "support/Test_Clock.h"
 #include "support/World_HooksEdit.h"
@@ -153,11 +155,19 @@ TEST_F(GlobalRoom, BackgroundsClampTheirIndexAndConvertByField) {
 }
 
 TEST_F(GlobalRoom, BackgroundSizeComesFromTheResourceItNames) {
+    // Background 2 of three is 64 x 32 through its page entry; background 6 does not exist.
+    TPageEntry entry{};
+    entry.untrimmed_width = 64;
+    entry.untrimmed_height = 32;
+    Background_Reset();
+    for (int i = 0; i < 3; ++i) Background_AddEmpty();
+    Background_Data(2)->LoadFromChunk(SBackgroundRecord{.entry = &entry});
     log.room.backgrounds[4].index = 2;
     EXPECT_EQ(GetNumber("background_width", 4), 64.0);
     EXPECT_EQ(GetNumber("background_height", 4), 32.0);
     log.room.backgrounds[4].index = 6;
     EXPECT_EQ(GetNumber("background_width", 4), 0.0);
+    Background_Reset();
 }
 
 using GlobalScore = GlobalVariableTest;

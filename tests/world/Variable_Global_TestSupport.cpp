@@ -34,12 +34,6 @@ void GameSpeedSet(double rate) {
 void PerformAll(int32_t type, int32_t number) {
     s_log.calls.push_back("event " + std::to_string(type) + " " + std::to_string(number));
 }
-bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
-    if (index != 2) return false;
-    *width = 64;
-    *height = 32;
-    return true;
-}
 void KeepError(const char* message) {
     s_log.errors.emplace_back(message);
 }
@@ -61,7 +55,6 @@ GlobalVariableHooks Global_TestHooks() {
     hooks.gameSpeedGet = &GameSpeedGet;
     hooks.gameSpeedSet = &GameSpeedSet;
     hooks.performAll = &PerformAll;
-    hooks.backgroundSize = &BackgroundSize;
     return hooks;
 }
 
