@@ -88,11 +88,6 @@ bool CollideInstances(CInstance* a, CInstance* b) {
     return Collision_Instance(a, b, true);
 }
 
-// bbox_left and the others read a box brought up to date.
-void ComputeBoundingBox(CInstance* instance) {
-    Collision_ComputeBoundingBox(instance, true);
-}
-
 // room_speed in version-2 game-speed mode is the game timer's rate.
 bool GameSpeedActive() {
     return Run_GameInfo().version2 && Run_HasGameSpeed();
@@ -185,7 +180,6 @@ void Main_InstallWorldHooks() {
     world.globals.gameSpeedGet = GameSpeedGet;
     world.globals.gameSpeedSet = GameSpeedSet;
     world.globals.performAll = Event_PerformAll;
-    world.instanceVariables.computeBoundingBox = ComputeBoundingBox;
     world.run.switchPending = Main_IsSwitchPending;
     world.step.loadQueuedGame = LoadQueuedGame;
     world.loadSavedGame = LoadQueuedGame;

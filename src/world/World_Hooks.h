@@ -155,9 +155,6 @@ struct GlobalVariableHooks {
 };
 
 struct InstanceVariableHooks {
-    // Recomputes the bounding box now (forced) and clears its dirty mark (null: the stored box
-    // is read as it is).
-    void (*computeBoundingBox)(CInstance* instance);
     // Tells the current room's layers that the instance's depth changed (null: nothing).
     void (*depthChanged)(CInstance* instance);
     // Takes the instance off its layer in the current room (null: nothing).

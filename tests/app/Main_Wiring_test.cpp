@@ -147,7 +147,7 @@ std::vector<MainWiring_Entry> MainWiring_Services() {
 // own tables): WorldHooks's size counts every entry of every part.
 std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
     const WorldHooks& w = World_Hooks();
-    static_assert(sizeof(WorldHooks) == 143 * sizeof(void*), "list every WorldHooks field here");
+    static_assert(sizeof(WorldHooks) == 142 * sizeof(void*), "list every WorldHooks field here");
     static_assert(sizeof(WorldHooks::Frame) == 2 * sizeof(void*), "list every field here");
     static_assert(sizeof(WorldHooks::Instances) == 13 * sizeof(void*), "list every field here");
     static_assert(sizeof(Instance_SkeletonHooks) == 11 * sizeof(void*), "list every field here");
@@ -260,9 +260,8 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     // clang-format on
     {
         const InstanceVariableHooks& h = World_Hooks().instanceVariables;
-        static_assert(sizeof(InstanceVariableHooks) == 7 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("instance variables", h, computeBoundingBox),
-             MAIN_WIRING_FIELD("instance variables", h, depthChanged),
+        static_assert(sizeof(InstanceVariableHooks) == 6 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("instance variables", h, depthChanged),
              MAIN_WIRING_FIELD("instance variables", h, layerRemove),
              MAIN_WIRING_FIELD("instance variables", h, layerAdd),
              MAIN_WIRING_FIELD("instance variables", h, layerSeen),
