@@ -57,11 +57,6 @@ RefString* NewCaption(RefString* old, const char* text) {
     return RefString::Init(text);
 }
 
-// The room variables (room, room_speed, room_width, ...) read and write the running room.
-CRoom* RunningRoom() {
-    return Room_Current();
-}
-
 // ---- the saved game's sections of other subsystems --------------------------------------------
 
 void WriteVirtualButtons(IBuffer* buffer) {
@@ -86,17 +81,6 @@ bool CollisionPairAt(int32_t index, int32_t* first, int32_t* second, bool* enabl
 
 bool CollideInstances(CInstance* a, CInstance* b) {
     return Collision_Instance(a, b, true);
-}
-
-// room_speed in version-2 game-speed mode is the game timer's rate.
-bool GameSpeedActive() {
-    return Run_GameInfo().version2 && Run_HasGameSpeed();
-}
-double GameSpeedGet() {
-    return Run_GameSpeedTimer().GetFPS();
-}
-void GameSpeedSet(double framesPerSecond) {
-    Run_GameSpeedTimer().SetFPS(framesPerSecond);
 }
 
 } // namespace
@@ -171,15 +155,6 @@ void Main_FreeTimelinesAndPaths() {
 
 void Main_InstallWorldHooks() {
     WorldHooks world = World_Hooks();
-    if (world.globals.currentRoom == nullptr) world.globals.currentRoom = RunningRoom;
-    if (world.globals.roomIndex == nullptr) world.globals.roomIndex = Run_CurrentRoomIndex;
-    if (world.globals.roomGoto == nullptr) world.globals.roomGoto = Command_RoomGoto;
-    world.globals.roomFirst = Room_First;
-    world.globals.roomLast = Room_Last;
-    world.globals.gameSpeedActive = GameSpeedActive;
-    world.globals.gameSpeedGet = GameSpeedGet;
-    world.globals.gameSpeedSet = GameSpeedSet;
-    world.globals.performAll = Event_PerformAll;
     world.run.switchPending = Main_IsSwitchPending;
     world.step.loadQueuedGame = LoadQueuedGame;
     world.loadSavedGame = LoadQueuedGame;

@@ -115,18 +115,6 @@ struct RunServices {
 };
 
 struct GlobalVariableHooks {
-    // The running room (null hook or result: none; getters give 0, setters refuse).
-    CRoom* (*currentRoom)();
-    int32_t (*roomIndex)();          // null: -1
-    void (*roomGoto)(int32_t index); // the room command: the switch happens at frame end
-    int32_t (*roomFirst)();          // null: Room_First of the room table
-    int32_t (*roomLast)();           // null: Room_Last of the room table
-    // Version-2 game-speed timer: while gameSpeedActive answers true, room_speed is its rate.
-    bool (*gameSpeedActive)();
-    double (*gameSpeedGet)();
-    void (*gameSpeedSet)(double framesPerSecond);
-    // Performs an event for every instance (null: Event_PerformAll).
-    void (*performAll)(int32_t type, int32_t number);
     // The view variables (null: they read 0 and take writes without effect).
     bool (*viewGet)(ViewVariable which, int32_t index, RValue& out);
     bool (*viewSet)(ViewVariable which, int32_t index, const RValue& value);

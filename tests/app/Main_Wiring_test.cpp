@@ -147,7 +147,7 @@ std::vector<MainWiring_Entry> MainWiring_Services() {
 // own tables): WorldHooks's size counts every entry of every part.
 std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
     const WorldHooks& w = World_Hooks();
-    static_assert(sizeof(WorldHooks) == 142 * sizeof(void*), "list every WorldHooks field here");
+    static_assert(sizeof(WorldHooks) == 133 * sizeof(void*), "list every WorldHooks field here");
     static_assert(sizeof(WorldHooks::Frame) == 2 * sizeof(void*), "list every field here");
     static_assert(sizeof(WorldHooks::Instances) == 13 * sizeof(void*), "list every field here");
     static_assert(sizeof(Instance_SkeletonHooks) == 11 * sizeof(void*), "list every field here");
@@ -240,13 +240,8 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     // clang-format off
     {
         const GlobalVariableHooks& h = World_Hooks().globals;
-        static_assert(sizeof(GlobalVariableHooks) == 28 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("globals", h, currentRoom),        MAIN_WIRING_FIELD("globals", h, roomIndex),
-             MAIN_WIRING_FIELD("globals", h, roomGoto),           MAIN_WIRING_FIELD("globals", h, roomFirst),
-             MAIN_WIRING_FIELD("globals", h, roomLast),           MAIN_WIRING_FIELD("globals", h, gameSpeedActive),
-             MAIN_WIRING_FIELD("globals", h, gameSpeedGet),       MAIN_WIRING_FIELD("globals", h, gameSpeedSet),
-             MAIN_WIRING_FIELD("globals", h, performAll),
-             MAIN_WIRING_FIELD("globals", h, viewGet),            MAIN_WIRING_FIELD("globals", h, viewSet),
+        static_assert(sizeof(GlobalVariableHooks) == 19 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("globals", h, viewGet),            MAIN_WIRING_FIELD("globals", h, viewSet),
              MAIN_WIRING_FIELD("globals", h, mouseX),             MAIN_WIRING_FIELD("globals", h, mouseY),
              MAIN_WIRING_FIELD("globals", h, mouseButton),        MAIN_WIRING_FIELD("globals", h, mouseLastButton),
              MAIN_WIRING_FIELD("globals", h, setMouseButton),     MAIN_WIRING_FIELD("globals", h, setMouseLastButton),

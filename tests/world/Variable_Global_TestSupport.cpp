@@ -1,39 +1,14 @@
-// The global-variable fixture's hooks: each records its call in the shared log.
+// The global-variable fixture: its rooms, its running rooms and the errors it records.
 #include "world/Variable_Global_TestSupport.h"
 #include "support/World_HooksEdit.h"
+#include "world/Room_Main.h"
+#include "world/Room_Table.h"
+#include "world/Run_Main.h"
 
 namespace {
 
 GlobalHookLog s_log;
 
-CRoom* CurrentRoom() {
-    return s_log.roomRunning ? &s_log.room : nullptr;
-}
-int32_t RoomIndex() {
-    return 3;
-}
-void RoomGoto(int32_t index) {
-    s_log.calls.push_back("goto " + std::to_string(index));
-}
-int32_t RoomFirst() {
-    return 0;
-}
-int32_t RoomLast() {
-    return 5;
-}
-bool GameSpeedActive() {
-    return s_log.gameSpeed;
-}
-double GameSpeedGet() {
-    return s_log.gameSpeedRate;
-}
-void GameSpeedSet(double rate) {
-    s_log.gameSpeedRate = rate;
-    s_log.calls.push_back("speed " + std::to_string(rate));
-}
-void PerformAll(int32_t type, int32_t number) {
-    s_log.calls.push_back("event " + std::to_string(type) + " " + std::to_string(number));
-}
 void KeepError(const char* message) {
     s_log.errors.emplace_back(message);
 }
@@ -44,20 +19,6 @@ GlobalHookLog& Global_TestLog() {
     return s_log;
 }
 
-GlobalVariableHooks Global_TestHooks() {
-    GlobalVariableHooks hooks{};
-    hooks.currentRoom = &CurrentRoom;
-    hooks.roomIndex = &RoomIndex;
-    hooks.roomGoto = &RoomGoto;
-    hooks.roomFirst = &RoomFirst;
-    hooks.roomLast = &RoomLast;
-    hooks.gameSpeedActive = &GameSpeedActive;
-    hooks.gameSpeedGet = &GameSpeedGet;
-    hooks.gameSpeedSet = &GameSpeedSet;
-    hooks.performAll = &PerformAll;
-    return hooks;
-}
-
 void GlobalVariableTest::SetUp() {
     InstanceWorld::SetUp();
     objects.AddObject("obj");
@@ -66,7 +27,12 @@ void GlobalVariableTest::SetUp() {
     Error_ResetState();
     Error_SetLastText("");
     savedReporter_ = Error_SetReporter(&KeepError);
-    ReplaceWorldHooks(&WorldHooks::globals, Global_TestHooks());
+    for (int i = 0; i < 6; ++i) Room_Add();
+    Run_ReplaceRooms({new CRunningRoom, new CRunningRoom, new CRunningRoom, new CRunningRoom}, 3);
+    room = Room_Current();
+    // The instances stay in the fixture's lists.
+    Instance_SetRoomLists(&active, &deactivated);
+    Instance_SetActivationApplier(nullptr);
     BuiltinVars_InstallRegistrars();
     Variable_BuiltIn_Init();
 }
@@ -76,7 +42,12 @@ void GlobalVariableTest::TearDown() {
     Variable_BuiltIn_SetRegistrars(nullptr, nullptr);
     ReplaceWorldHooks(&WorldHooks::globals, GlobalVariableHooks{});
     Variable_GlobalState_Reset();
-    s_log.room = CRoom{};
+    Run_ReplaceRooms({}, -1);
+    Instance_SetRoomLists(&active, &deactivated);
+    Room_FreeAll();
+    Run_SetGameInfo(RunGameInfo{});
+    Run_SetHasGameSpeed(false);
+    Run_GameSpeedTimer() = GameTimer();
     Error_SetReporter(savedReporter_);
     Error_ResetState();
     Error_SetLastText("");
