@@ -157,7 +157,6 @@ void Main_InstallWorldHooks() {
     WorldHooks world = World_Hooks();
     world.run.switchPending = Main_IsSwitchPending;
     world.step.loadQueuedGame = LoadQueuedGame;
-    world.loadSavedGame = LoadQueuedGame;
     world.events.collisions = {CollisionPairCount, CollisionPairAt, CollideInstances};
     World_SetHooks(world);
     Main_InstallGameSaveHooks();

@@ -339,8 +339,6 @@ struct WorldHooks {
         // change object. Every entry may be null: nothing happens and no room has a world.
         RoomPhysicsHooks physics;
     } rooms;
-    // Acts on a saved-game load the frame asks for (-300; null: nothing).
-    void (*loadSavedGame)();
     // Mixed into World_Hash (null: nothing more).
     WorldHashExtension hashExtension;
 };

@@ -147,7 +147,7 @@ std::vector<MainWiring_Entry> MainWiring_Services() {
 // own tables): WorldHooks's size counts every entry of every part.
 std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
     const WorldHooks& w = World_Hooks();
-    static_assert(sizeof(WorldHooks) == 133 * sizeof(void*), "list every WorldHooks field here");
+    static_assert(sizeof(WorldHooks) == 132 * sizeof(void*), "list every WorldHooks field here");
     static_assert(sizeof(WorldHooks::Frame) == 2 * sizeof(void*), "list every field here");
     static_assert(sizeof(WorldHooks::Instances) == 13 * sizeof(void*), "list every field here");
     static_assert(sizeof(Instance_SkeletonHooks) == 11 * sizeof(void*), "list every field here");
@@ -210,7 +210,6 @@ std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
             MAIN_WIRING_FIELD("room physics", r.physics, createBody),
             MAIN_WIRING_FIELD("room physics", r.physics, rebuildBody),
             MAIN_WIRING_FIELD("room physics", r.physics, destroyBody),
-            MAIN_WIRING_FIELD("world", w, loadSavedGame),
             MAIN_WIRING_FIELD("world", w, hashExtension)};
 }
 

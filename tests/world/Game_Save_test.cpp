@@ -262,6 +262,21 @@ TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
 
 // The bytes of the decorated game's save (a game without layers: header, global variables,
 // rooms with instances whose slots hold numbers, texts and 64-bit integers) are pinned.
+// The frame's load request applies the load queued by game_load.
+TEST_F(GameSave, TheFramesLoadRequestAppliesTheQueuedLoad) {
+    Decorate();
+    const std::string saved = WorldState();
+    Call("game_save", {S("slot1.sav")});
+    MoveOn();
+    ASSERT_NE(WorldState(), saved);
+    Call("game_load", {S("slot1.sav")});
+    ASSERT_TRUE(GameLoad_Queued());
+    Run_LoadGameRequest();
+    EXPECT_FALSE(GameLoad_Queued());
+    EXPECT_EQ(WorldState(), saved);
+    EXPECT_EQ(Run_CurrentRoomIndex(), 0);
+}
+
 TEST_F(GameSave, TheBytesOfADecoratedSaveArePinned) {
     Decorate();
     Call("game_save", {S("pinned.sav")});
