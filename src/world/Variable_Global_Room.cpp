@@ -2,6 +2,7 @@
 // instances of its active list, and the transition settings that have no effect.
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Support_Timer.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Room_Chunk.h"
