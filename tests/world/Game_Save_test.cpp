@@ -233,17 +233,21 @@ protected:
         *Variable_GlobalObject()->GetSlotRef(0) = make_real(-7);
         Create(kParent, 1, 1);
     }
+    // Saves the decorated room 0 to slot1.sav and moves on; the state saved.
+    std::string SaveDecoratedThenMoveOn() {
+        Decorate();
+        std::string saved = WorldState();
+        Call("game_save", {S("slot1.sav")});
+        EXPECT_TRUE(std::filesystem::exists(root + "/save/slot1.sav"));
+        MoveOn();
+        EXPECT_NE(WorldState(), saved);
+        return saved;
+    }
     std::string root;
 };
 
 TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
-    Decorate();
-    const std::string saved = WorldState();
-    Call("game_save", {S("slot1.sav")});
-    ASSERT_TRUE(std::filesystem::exists(root + "/save/slot1.sav"));
-    MoveOn();
-    ASSERT_NE(WorldState(), saved);
-
+    const std::string saved = SaveDecoratedThenMoveOn();
     Call("game_load", {S("slot1.sav")});
     EXPECT_TRUE(GameLoad_Queued());
     Run_Frame();
@@ -260,15 +264,9 @@ TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
     EXPECT_EQ(Buffer_TableLength() > 0 ? Buffer_Get(0) : nullptr, nullptr); // the file's buffer is gone
 }
 
-// The bytes of the decorated game's save (a game without layers: header, global variables,
-// rooms with instances whose slots hold numbers, texts and 64-bit integers) are pinned.
 // The frame's load request applies the load queued by game_load.
 TEST_F(GameSave, TheFramesLoadRequestAppliesTheQueuedLoad) {
-    Decorate();
-    const std::string saved = WorldState();
-    Call("game_save", {S("slot1.sav")});
-    MoveOn();
-    ASSERT_NE(WorldState(), saved);
+    const std::string saved = SaveDecoratedThenMoveOn();
     Call("game_load", {S("slot1.sav")});
     ASSERT_TRUE(GameLoad_Queued());
     Run_LoadGameRequest();
@@ -277,6 +275,8 @@ TEST_F(GameSave, TheFramesLoadRequestAppliesTheQueuedLoad) {
     EXPECT_EQ(Run_CurrentRoomIndex(), 0);
 }
 
+// The bytes of the decorated game's save (a game without layers: header, global variables,
+// rooms with instances whose slots hold numbers, texts and 64-bit integers) are pinned.
 TEST_F(GameSave, TheBytesOfADecoratedSaveArePinned) {
     Decorate();
     Call("game_save", {S("pinned.sav")});
