@@ -15,7 +15,6 @@
 #include "physics/MotionPlanning_Grid.h"
 #include "render/AppSurface_Main.h"
 #include "render/Camera_Class.h"
-#include "resources/Background_Class.h"
 #include "resources/Background_Main.h"
 #include "resources/Font_Main.h"
 #include "resources/Path_Main.h"
@@ -59,11 +58,6 @@ RefString* NewCaption(RefString* old, const char* text) {
     return RefString::Init(text);
 }
 
-// The room variables (room, room_speed, room_width, ...) read and write the running room.
-CRoom* RunningRoom() {
-    return Room_Current();
-}
-
 // ---- the saved game's sections of other subsystems --------------------------------------------
 
 void WriteVirtualButtons(IBuffer* buffer) {
@@ -88,31 +82,6 @@ bool CollisionPairAt(int32_t index, int32_t* first, int32_t* second, bool* enabl
 
 bool CollideInstances(CInstance* a, CInstance* b) {
     return Collision_Instance(a, b, true);
-}
-
-// bbox_left and the others read a box brought up to date.
-void ComputeBoundingBox(CInstance* instance) {
-    Collision_ComputeBoundingBox(instance, true);
-}
-
-// room_speed in version-2 game-speed mode is the game timer's rate.
-bool GameSpeedActive() {
-    return Run_GameInfo().version2 && Run_HasGameSpeed();
-}
-double GameSpeedGet() {
-    return Run_GameSpeedTimer().GetFPS();
-}
-void GameSpeedSet(double framesPerSecond) {
-    Run_GameSpeedTimer().SetFPS(framesPerSecond);
-}
-
-// The size of a background resource, for stretched room backgrounds and background_width.
-bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
-    const CBackground* background = Background_Data(index);
-    if (background == nullptr) return false;
-    *width = background->GetWidth();
-    *height = background->GetHeight();
-    return true;
 }
 
 } // namespace
@@ -187,22 +156,8 @@ void Main_FreeTimelinesAndPaths() {
 
 void Main_InstallWorldHooks() {
     WorldHooks world = World_Hooks();
-    if (world.globals.currentRoom == nullptr) world.globals.currentRoom = RunningRoom;
-    if (world.globals.roomIndex == nullptr) world.globals.roomIndex = Run_CurrentRoomIndex;
-    if (world.globals.roomGoto == nullptr) world.globals.roomGoto = Command_RoomGoto;
-    world.globals.roomFirst = Room_First;
-    world.globals.roomLast = Room_Last;
-    world.globals.gameSpeedActive = GameSpeedActive;
-    world.globals.gameSpeedGet = GameSpeedGet;
-    world.globals.gameSpeedSet = GameSpeedSet;
-    world.globals.performAll = Event_PerformAll;
-    world.globals.backgroundSize = BackgroundSize;
-    world.globals.argumentRelative = Event_ActionRelative;
-    world.rooms.backgroundSize = BackgroundSize;
-    world.instanceVariables.computeBoundingBox = ComputeBoundingBox;
     world.run.switchPending = Main_IsSwitchPending;
     world.step.loadQueuedGame = LoadQueuedGame;
-    world.loadSavedGame = LoadQueuedGame;
     world.events.collisions = {CollisionPairCount, CollisionPairAt, CollideInstances};
     World_SetHooks(world);
     Main_InstallGameSaveHooks();

@@ -172,6 +172,14 @@ CBackground* Background_Data(int32_t index) {
     return g_Backgrounds.Data(index);
 }
 
+bool Background_Size(int32_t index, int32_t* width, int32_t* height) {
+    const CBackground* background = Background_Data(index);
+    if (background == nullptr) return false;
+    *width = background->GetWidth();
+    *height = background->GetHeight();
+    return true;
+}
+
 const char* Background_GetName(int32_t index) {
     return g_Backgrounds.Name(index);
 }

@@ -31,6 +31,8 @@ void Background_Shutdown();
 int32_t Background_Count();
 bool Background_Exists(int32_t index);
 CBackground* Background_Data(int32_t index);
+// The background's size in pixels; false when there is no such background.
+bool Background_Size(int32_t index, int32_t* width, int32_t* height);
 const char* Background_GetName(int32_t index);
 int32_t Background_Find(const char* name);
 

@@ -1,6 +1,7 @@
 #include "world/Room_Chunk.h"
 
 #include "core/Console_Output.h"
+#include "resources/Background_Main.h"
 #include "world/Instance_Class.h"
 #include "world/World_Hooks.h"
 
@@ -89,8 +90,7 @@ void CRoom::LoadFromChunk(const RoomRecord& record, bool game_has_code) {
         out.speed_x = static_cast<float>(in.speed_x);
         out.speed_y = static_cast<float>(in.speed_y);
         int32_t background_width = 0, background_height = 0;
-        if (in.stretch != 0 && World_Hooks().rooms.backgroundSize != nullptr &&
-            World_Hooks().rooms.backgroundSize(in.index, &background_width, &background_height)) {
+        if (in.stretch != 0 && Background_Size(in.index, &background_width, &background_height)) {
             if (background_width > 0) out.scale_x = static_cast<float>(static_cast<double>(width) / background_width);
             if (background_height > 0) {
                 out.scale_y = static_cast<float>(static_cast<double>(height) / background_height);

@@ -10,6 +10,7 @@
 #include "world/Event_Dispatch.h"
 #include "world/Event_Lists.h"
 #include "world/Frame_Diagnostics.h"
+#include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 #include "world/Room_Class.h"
@@ -232,7 +233,6 @@ void Run_Reset() {
     s_manualVSync = false;
     s_headless = false;
     WorldHooks hooks = World_Hooks();
-    hooks.loadSavedGame = nullptr;
     hooks.run = RunServices{};
     World_SetHooks(hooks);
     s_gameInfo = RunGameInfo{};
@@ -500,7 +500,7 @@ void Run_EndGame() {
 void Run_LoadGameRequest() {
     Event_SetNewRoom(EVENT_NO_NEW_ROOM);
     Call(World_Hooks().run.inputClear);
-    if (World_Hooks().loadSavedGame != nullptr) World_Hooks().loadSavedGame();
+    GameLoad_ProcessQueued();
 }
 
 namespace {

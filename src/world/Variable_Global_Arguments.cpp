@@ -20,9 +20,7 @@ RValue* ArgumentSlot(int32_t n) {
 }
 
 bool GetArgumentRelative(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    const bool relative = hooks.argumentRelative != nullptr ? hooks.argumentRelative() : Event_ActionRelative();
-    RValue_SetReal(out, relative ? 1.0 : 0.0);
+    RValue_SetReal(out, Event_ActionRelative() ? 1.0 : 0.0);
     return true;
 }
 

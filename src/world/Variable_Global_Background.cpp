@@ -1,5 +1,6 @@
 // The legacy background variables of the running room: the room colour and, for each of its
 // eight backgrounds (index clamped to 0..7), the background's settings.
+#include "resources/Background_Main.h"
 #include "world/Room_Chunk.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
@@ -69,12 +70,9 @@ bool SetBackground(ZOObjectBase*, int32_t index, const RValue& value) {
 template <bool Height>
 bool GetBackgroundSize(ZOObjectBase*, int32_t index, RValue& out) {
     CRoom* room = Variable_Global_CurrentRoom();
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
     int32_t width = 0, height = 0;
-    bool (*size)(int32_t, int32_t*, int32_t*) =
-        hooks.backgroundSize != nullptr ? hooks.backgroundSize : World_Hooks().rooms.backgroundSize;
-    if (room == nullptr || size == nullptr ||
-        !size(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].index, &width, &height)) {
+    if (room == nullptr ||
+        !Background_Size(room->backgrounds[BuiltIn_ClampIndex(index, ROOM_BACKGROUND_COUNT)].index, &width, &height)) {
         width = height = 0;
     }
     RValue_SetReal(out, Height ? height : width);

@@ -2,15 +2,14 @@
 // script's arguments, the room and its settings, score, lives and health, input, the clock,
 // the event being performed, the last error).
 //
-// The state these variables own lives in one record (Variable_GlobalState). What belongs to
-// subsystems that keep it themselves is reached through hooks those subsystems install:
-// - the room runtime hands out the running room (a CRoom whose size, caption, speed,
-//   persistence, colour and backgrounds the variables read and write) and takes room switches;
-// - the event dispatcher performs the no-more-lives and no-more-health events for every
-//   instance (Event_PerformAll unless performAll replaces it);
-// - the game-speed timer, views, input and window position, background resources, the clock
-//   and the platform's os_ variables have their own hooks.
-// A hook left null gives the neutral answer stated beside it.
+// The state these variables own lives in one record (Variable_GlobalState). The rest belongs
+// to the parts of the world that keep it, which the variables call directly: the running room
+// (whose size, caption, speed, persistence, colour and backgrounds they read and write), the
+// room command for room switches, the room order, the run's version-2 game-speed timer, the
+// event dispatcher (no-more-lives and no-more-health for every instance) and the background
+// resources. Views, input and window position, the clock and the platform's os_ variables
+// belong to higher subsystems and are reached through world's hooks (GlobalVariableHooks); a
+// hook left null gives the neutral answer stated beside it.
 #pragma once
 
 #include "core/Value_RValue.h"
@@ -85,11 +84,8 @@ GlobalVariableState& Variable_GlobalState();
 // Releases the caption references and resets every field.
 void Variable_GlobalState_Reset();
 
-// The running room through the hooks (null without the hook or a room).
-inline CRoom* Variable_Global_CurrentRoom() {
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    return hooks.currentRoom != nullptr ? hooks.currentRoom() : nullptr;
-}
+// The running room (null when none runs).
+CRoom* Variable_Global_CurrentRoom();
 
 // Takes the game id, names and debug flag of the header.
 void Variable_Global_SetGameIdentity(const GameHeader& header);

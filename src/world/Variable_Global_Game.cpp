@@ -43,11 +43,7 @@ bool SetStateFlag(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 void PerformForAll(int32_t number) {
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    if (hooks.performAll != nullptr)
-        hooks.performAll(EVENT_OTHER, number);
-    else
-        Event_PerformAll(EVENT_OTHER, number);
+    Event_PerformAll(EVENT_OTHER, number);
 }
 
 // Running out of lives (from above 0 to below 1) performs no-more-lives once.

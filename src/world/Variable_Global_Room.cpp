@@ -2,41 +2,46 @@
 // instances of its active list, and the transition settings that have no effect.
 #include "core/Console_Output.h"
 #include "core/Error_Runtime.h"
+#include "core/Support_Timer.h"
 #include "world/Instance_Class.h"
+#include "world/Instance_Commands.h"
 #include "world/Room_Chunk.h"
+#include "world/Room_Main.h"
 #include "world/Room_Table.h"
+#include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Global_Tables.h"
 
-namespace {
-
-int32_t HookOr(int32_t (*hook)(), int32_t fallback) {
-    return hook != nullptr ? hook() : fallback;
+CRoom* Variable_Global_CurrentRoom() {
+    return Room_Current();
 }
 
+namespace {
+
 bool GetRoom(ZOObjectBase*, int32_t, RValue& out) {
-    RValue_SetReal(out, HookOr(World_Hooks().globals.roomIndex, -1));
+    RValue_SetReal(out, Run_CurrentRoomIndex());
     return true;
 }
 
+// The room command: the switch happens at the end of the frame.
 bool SetRoom(ZOObjectBase*, int32_t, const RValue& value) {
-    int32_t index = BuiltIn_Round(BuiltIn_Number(value));
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    if (hooks.roomGoto == nullptr) return false;
-    hooks.roomGoto(index);
+    Command_RoomGoto(BuiltIn_Round(BuiltIn_Number(value)));
     return true;
 }
 
 bool GetRoomFirst(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    RValue_SetReal(out, hooks.roomFirst != nullptr ? hooks.roomFirst() : Room_First());
+    RValue_SetReal(out, Room_First());
     return true;
 }
 
 bool GetRoomLast(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    RValue_SetReal(out, hooks.roomLast != nullptr ? hooks.roomLast() : Room_Last());
+    RValue_SetReal(out, Room_Last());
     return true;
+}
+
+// In version-2 game-speed mode room_speed is the game timer's rate.
+bool GameSpeedActive() {
+    return Run_GameInfo().version2 && Run_HasGameSpeed();
 }
 
 bool GetTransitionKind(ZOObjectBase*, int32_t, RValue& out) {
@@ -112,9 +117,8 @@ bool SetRoomCaption(ZOObjectBase*, int32_t, const RValue& value) {
 }
 
 bool GetRoomSpeed(ZOObjectBase*, int32_t, RValue& out) {
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    if (hooks.gameSpeedActive != nullptr && hooks.gameSpeedActive() && hooks.gameSpeedGet != nullptr) {
-        RValue_SetReal(out, hooks.gameSpeedGet());
+    if (GameSpeedActive()) {
+        RValue_SetReal(out, Run_GameSpeedTimer().GetFPS());
         return true;
     }
     CRoom* room = Variable_Global_CurrentRoom();
@@ -129,9 +133,8 @@ bool SetRoomSpeed(ZOObjectBase*, int32_t, const RValue& value) {
         Error_ReportRuntime("Trying to set the room speed to a value <= 0.", false);
         return false;
     }
-    const GlobalVariableHooks& hooks = World_Hooks().globals;
-    if (hooks.gameSpeedActive != nullptr && hooks.gameSpeedActive()) {
-        if (hooks.gameSpeedSet != nullptr) hooks.gameSpeedSet(number);
+    if (GameSpeedActive()) {
+        Run_GameSpeedTimer().SetFPS(number);
         return true;
     }
     CRoom* room = Variable_Global_CurrentRoom();

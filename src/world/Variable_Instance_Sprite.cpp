@@ -1,6 +1,7 @@
 // Bounding box, sprite and image variables.
 #include "resources/Sprite_Class.h"
 #include "resources/Sprite_Main.h"
+#include "world/Collision_Instance.h"
 #include "world/Variable_Instance_Tables.h"
 
 namespace {
@@ -10,8 +11,7 @@ template <int32_t CInstance::*Edge>
 bool GetBoundingBox(ZOObjectBase* object, int32_t, RValue& out) {
     CInstance* instance = Variable_AsInstance(object);
     if (instance == nullptr) return BuiltIn_NoInstance(out);
-    const InstanceVariableHooks& hooks = World_Hooks().instanceVariables;
-    if (instance->bbox_dirty != 0 && hooks.computeBoundingBox != nullptr) hooks.computeBoundingBox(instance);
+    Collision_EnsureBox(instance);
     RValue_SetReal(out, instance->*Edge);
     return true;
 }

@@ -115,20 +115,6 @@ struct RunServices {
 };
 
 struct GlobalVariableHooks {
-    // The running room (null hook or result: none; getters give 0, setters refuse).
-    CRoom* (*currentRoom)();
-    int32_t (*roomIndex)();          // null: -1
-    void (*roomGoto)(int32_t index); // the room command: the switch happens at frame end
-    int32_t (*roomFirst)();          // null: Room_First of the room table
-    int32_t (*roomLast)();           // null: Room_Last of the room table
-    // Version-2 game-speed timer: while gameSpeedActive answers true, room_speed is its rate.
-    bool (*gameSpeedActive)();
-    double (*gameSpeedGet)();
-    void (*gameSpeedSet)(double framesPerSecond);
-    // Performs an event for every instance (null: Event_PerformAll).
-    void (*performAll)(int32_t type, int32_t number);
-    // Size of a background resource; false when it does not exist (null: rooms.backgroundSize).
-    bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);
     // The view variables (null: they read 0 and take writes without effect).
     bool (*viewGet)(ViewVariable which, int32_t index, RValue& out);
     bool (*viewSet)(ViewVariable which, int32_t index, const RValue& value);
@@ -150,8 +136,6 @@ struct GlobalVariableHooks {
     void (*setKeyboardString)(const char* text); // null text: no text
     // The calendar time the current_ variables read (null: the local time of the system clock).
     void (*currentTime)(std::tm* out);
-    // The relative flag of the action being performed (null: the dispatcher's flag).
-    bool (*argumentRelative)();
     // Registers the platform's os_ and browser_ variables after the globals (null: none).
     void (*registerPlatform)();
     // The running game's save area, which game_save_id reads (null: "").
@@ -159,9 +143,6 @@ struct GlobalVariableHooks {
 };
 
 struct InstanceVariableHooks {
-    // Recomputes the bounding box now (forced) and clears its dirty mark (null: the stored box
-    // is read as it is).
-    void (*computeBoundingBox)(CInstance* instance);
     // Tells the current room's layers that the instance's depth changed (null: nothing).
     void (*depthChanged)(CInstance* instance);
     // Takes the instance off its layer in the current room (null: nothing).
@@ -357,12 +338,7 @@ struct WorldHooks {
         // they join a room with a world, lose them when deleted and have them rebuilt when they
         // change object. Every entry may be null: nothing happens and no room has a world.
         RoomPhysicsHooks physics;
-        // The size of background `index` for stretched room backgrounds; false when there is no
-        // such background (null: stretched backgrounds keep scale 1).
-        bool (*backgroundSize)(int32_t index, int32_t* width, int32_t* height);
     } rooms;
-    // Acts on a saved-game load the frame asks for (-300; null: nothing).
-    void (*loadSavedGame)();
     // Mixed into World_Hash (null: nothing more).
     WorldHashExtension hashExtension;
 };

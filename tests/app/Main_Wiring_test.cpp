@@ -171,13 +171,13 @@ std::vector<MainWiring_Entry> MainWiring_Services() {
 // own tables): WorldHooks's size counts every entry of every part.
 std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
     const WorldHooks& w = World_Hooks();
-    static_assert(sizeof(WorldHooks) == 146 * sizeof(void*), "list every WorldHooks field here");
+    static_assert(sizeof(WorldHooks) == 132 * sizeof(void*), "list every WorldHooks field here");
     static_assert(sizeof(WorldHooks::Frame) == 2 * sizeof(void*), "list every field here");
     static_assert(sizeof(WorldHooks::Instances) == 13 * sizeof(void*), "list every field here");
     static_assert(sizeof(Instance_SkeletonHooks) == 11 * sizeof(void*), "list every field here");
     static_assert(sizeof(GameSaveHooks) == 14 * sizeof(void*), "list every field here");
     static_assert(sizeof(WorldHooks::Events) == 6 * sizeof(void*), "list every field here");
-    static_assert(sizeof(WorldHooks::Rooms) == 18 * sizeof(void*), "list every field here");
+    static_assert(sizeof(WorldHooks::Rooms) == 17 * sizeof(void*), "list every field here");
     const WorldHooks::Instances& i = w.instances;
     const GameSaveHooks& save = w.save;
     const WorldHooks::Events& e = w.events;
@@ -234,8 +234,6 @@ std::vector<MainWiring_Entry> MainWiring_WorldHooks() {
             MAIN_WIRING_FIELD("room physics", r.physics, createBody),
             MAIN_WIRING_FIELD("room physics", r.physics, rebuildBody),
             MAIN_WIRING_FIELD("room physics", r.physics, destroyBody),
-            MAIN_WIRING_FIELD("rooms", r, backgroundSize),
-            MAIN_WIRING_FIELD("world", w, loadSavedGame),
             MAIN_WIRING_FIELD("world", w, hashExtension)};
 }
 
@@ -257,13 +255,8 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
     // clang-format off
     {
         const GlobalVariableHooks& h = World_Hooks().globals;
-        static_assert(sizeof(GlobalVariableHooks) == 30 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("globals", h, currentRoom),        MAIN_WIRING_FIELD("globals", h, roomIndex),
-             MAIN_WIRING_FIELD("globals", h, roomGoto),           MAIN_WIRING_FIELD("globals", h, roomFirst),
-             MAIN_WIRING_FIELD("globals", h, roomLast),           MAIN_WIRING_FIELD("globals", h, gameSpeedActive),
-             MAIN_WIRING_FIELD("globals", h, gameSpeedGet),       MAIN_WIRING_FIELD("globals", h, gameSpeedSet),
-             MAIN_WIRING_FIELD("globals", h, performAll),         MAIN_WIRING_FIELD("globals", h, backgroundSize),
-             MAIN_WIRING_FIELD("globals", h, viewGet),            MAIN_WIRING_FIELD("globals", h, viewSet),
+        static_assert(sizeof(GlobalVariableHooks) == 19 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("globals", h, viewGet),            MAIN_WIRING_FIELD("globals", h, viewSet),
              MAIN_WIRING_FIELD("globals", h, mouseX),             MAIN_WIRING_FIELD("globals", h, mouseY),
              MAIN_WIRING_FIELD("globals", h, mouseButton),        MAIN_WIRING_FIELD("globals", h, mouseLastButton),
              MAIN_WIRING_FIELD("globals", h, setMouseButton),     MAIN_WIRING_FIELD("globals", h, setMouseLastButton),
@@ -271,15 +264,14 @@ std::vector<MainWiring_Entry> MainWiring_OtherTables() {
              MAIN_WIRING_FIELD("globals", h, setKey),             MAIN_WIRING_FIELD("globals", h, setLastKey),
              MAIN_WIRING_FIELD("globals", h, lastChar),           MAIN_WIRING_FIELD("globals", h, setLastChar),
              MAIN_WIRING_FIELD("globals", h, keyboardString),     MAIN_WIRING_FIELD("globals", h, setKeyboardString),
-             MAIN_WIRING_FIELD("globals", h, currentTime),        MAIN_WIRING_FIELD("globals", h, argumentRelative),
-             MAIN_WIRING_FIELD("globals", h, registerPlatform),   MAIN_WIRING_FIELD("globals", h, saveId)});
+             MAIN_WIRING_FIELD("globals", h, currentTime),        MAIN_WIRING_FIELD("globals", h, registerPlatform),
+             MAIN_WIRING_FIELD("globals", h, saveId)});
     }
     // clang-format on
     {
         const InstanceVariableHooks& h = World_Hooks().instanceVariables;
-        static_assert(sizeof(InstanceVariableHooks) == 7 * sizeof(void*), "list every field here");
-        add({MAIN_WIRING_FIELD("instance variables", h, computeBoundingBox),
-             MAIN_WIRING_FIELD("instance variables", h, depthChanged),
+        static_assert(sizeof(InstanceVariableHooks) == 6 * sizeof(void*), "list every field here");
+        add({MAIN_WIRING_FIELD("instance variables", h, depthChanged),
              MAIN_WIRING_FIELD("instance variables", h, layerRemove),
              MAIN_WIRING_FIELD("instance variables", h, layerAdd),
              MAIN_WIRING_FIELD("instance variables", h, layerSeen),

@@ -233,17 +233,21 @@ protected:
         *Variable_GlobalObject()->GetSlotRef(0) = make_real(-7);
         Create(kParent, 1, 1);
     }
+    // Saves the decorated room 0 to slot1.sav and moves on; the state saved.
+    std::string SaveDecoratedThenMoveOn() {
+        Decorate();
+        std::string saved = WorldState();
+        Call("game_save", {S("slot1.sav")});
+        EXPECT_TRUE(std::filesystem::exists(root + "/save/slot1.sav"));
+        MoveOn();
+        EXPECT_NE(WorldState(), saved);
+        return saved;
+    }
     std::string root;
 };
 
 TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
-    Decorate();
-    const std::string saved = WorldState();
-    Call("game_save", {S("slot1.sav")});
-    ASSERT_TRUE(std::filesystem::exists(root + "/save/slot1.sav"));
-    MoveOn();
-    ASSERT_NE(WorldState(), saved);
-
+    const std::string saved = SaveDecoratedThenMoveOn();
     Call("game_load", {S("slot1.sav")});
     EXPECT_TRUE(GameLoad_Queued());
     Run_Frame();
@@ -258,6 +262,17 @@ TEST_F(GameSave, SavedThenLoadedInALaterRoomComesBackExactly) {
     EXPECT_EQ(Number("instance_number", {N(kParent)}), 2);
     EXPECT_EQ(Number("instance_number", {N(kOther)}), 0);                   // deactivated
     EXPECT_EQ(Buffer_TableLength() > 0 ? Buffer_Get(0) : nullptr, nullptr); // the file's buffer is gone
+}
+
+// The frame's load request applies the load queued by game_load.
+TEST_F(GameSave, TheFramesLoadRequestAppliesTheQueuedLoad) {
+    const std::string saved = SaveDecoratedThenMoveOn();
+    Call("game_load", {S("slot1.sav")});
+    ASSERT_TRUE(GameLoad_Queued());
+    Run_LoadGameRequest();
+    EXPECT_FALSE(GameLoad_Queued());
+    EXPECT_EQ(WorldState(), saved);
+    EXPECT_EQ(Run_CurrentRoomIndex(), 0);
 }
 
 // The bytes of the decorated game's save (a game without layers: header, global variables,

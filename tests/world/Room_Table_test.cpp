@@ -1,7 +1,8 @@
 // The room tables built from the room chunk and the game header: rooms, names, the room order
 // and its neighbours, the id counters, and rooms added, duplicated and assigned at run time.
+#include "resources/Background_Main.h"
 #include "support/Object_TestSupport.h"
-#include "support/World_HooksEdit.h"
+#include "world/Room_TestGame.h"
 
 #include <gtest/gtest.h>
 
@@ -117,14 +118,11 @@ TEST(RoomTable, OldHeadersAndGamesWithoutCodeKeepTheDefaults) {
 
 TEST(RoomTable, StretchedBackgroundsAreScaledToTheRoomWhereTheirBackgroundHasASize) {
     // Background 1 is 200 x 300, background 2 is 0 x 50, background 3 does not exist.
-    auto saved = World_Hooks().rooms.backgroundSize;
-    ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::backgroundSize,
-                      [](int32_t index, int32_t* width, int32_t* height) {
-                          if (index == 1) *width = 200, *height = 300;
-                          if (index == 2) *width = 0, *height = 50;
-                          return index == 1 || index == 2;
-                      });
     TableGame game([](Writer& writer) {
+        writer.PageEntries({room_test::PageEntry(0, 0, 16, 16), room_test::PageEntry(0, 0, 200, 300),
+                            room_test::PageEntry(0, 0, 0, 50)});
+        writer.Backgrounds(
+            {{.name = "bg_small", .entry = 0}, {.name = "bg_tall", .entry = 1}, {.name = "bg_flat", .entry = 2}});
         RoomDef room{.name = "rm", .width = 800, .height = 600};
         room.backgrounds[0] = {.index = 1, .stretch = 1};
         room.backgrounds[1] = {.index = 1, .stretch = 0};
@@ -132,7 +130,6 @@ TEST(RoomTable, StretchedBackgroundsAreScaledToTheRoomWhereTheirBackgroundHasASi
         room.backgrounds[3] = {.index = 3, .stretch = 1};
         writer.Rooms({room});
     });
-    ReplaceWorldHooks(&WorldHooks::rooms, &WorldHooks::Rooms::backgroundSize, saved);
     ASSERT_TRUE(game.loaded) << game.Error();
     const CRoom* room = Room_Data(0);
     struct Case {
@@ -144,6 +141,7 @@ TEST(RoomTable, StretchedBackgroundsAreScaledToTheRoomWhereTheirBackgroundHasASi
         EXPECT_FLOAT_EQ(room->backgrounds[c.entry].scale_x, c.scale_x);
         EXPECT_FLOAT_EQ(room->backgrounds[c.entry].scale_y, c.scale_y);
     }
+    Background_Reset();
 }
 
 TEST(RoomTable, ACreationCodeNamingAMissingEntryFailsTheLoad) {

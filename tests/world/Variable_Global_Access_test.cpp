@@ -1,11 +1,15 @@
 // The room, score, lives and health, caption, error, input, folder and clock variables.
 #include "core/Memory_Manager.h"
 #include "platform/File_TempDirectory.h"
+#include "resources/Background_Class.h"
+#include "resources/Background_Main.h"
 #include "support/Console_Capture.h"
 #include "support/Test_Clock.h"
 #include "support/World_HooksEdit.h"
 #include "world/Event_Dispatch.h"
+#include "world/Room_Main.h"
 #include "world/Room_Table.h"
+#include "world/Run_Main.h"
 #include "world/Variable_Global_TestSupport.h"
 
 #include <cstring>
@@ -14,20 +18,28 @@ namespace {
 
 using GlobalRoom = GlobalVariableTest;
 
+// room reads the running room's index; a write is the room command, rounded: the switch waits
+// for the end of the frame, and a room that does not exist ends the game.
 TEST_F(GlobalRoom, RoomWritesGoThroughTheRoomCommandRounded) {
     EXPECT_EQ(GetNumber("room"), 3.0);
-    EXPECT_TRUE(Set("room", 2.5));
-    EXPECT_TRUE(Set("room", 3.5));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"goto 2", "goto 4"}));
-    EXPECT_EQ(GetNumber("room_first"), 0.0);
-    EXPECT_EQ(GetNumber("room_last"), 5.0);
+    struct Case {
+        double value;
+        int32_t newRoom;
+    };
+    for (Case c : {Case{2.5, 2}, Case{3.5, 4}, Case{0.4, 0}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_TRUE(Set("room", c.value));
+        EXPECT_EQ(Event_NewRoom(), c.newRoom);
+        EXPECT_EQ(GetNumber("room"), 3.0) << "the room changes at the end of the frame";
+    }
+    EXPECT_TRUE(log.errors.empty());
+    ConsoleCapture capture;
+    EXPECT_TRUE(Set("room", 6.0));
+    EXPECT_EQ(Event_NewRoom(), RUN_CODE_END_FATAL);
+    EXPECT_NE(capture.error.text.find("Unexisting room number: 6"), std::string::npos) << capture.error.text;
 }
 
-TEST_F(GlobalRoom, FirstAndLastRoomComeFromTheRoomOrderWithoutHooks) {
-    GlobalVariableHooks hooks = Global_TestHooks();
-    hooks.roomFirst = nullptr;
-    hooks.roomLast = nullptr;
-    ReplaceWorldHooks(&WorldHooks::globals, hooks);
+TEST_F(GlobalRoom, FirstAndLastRoomComeFromTheRoomOrder) {
     Room_LoadOrder({4, 1, 6});
     EXPECT_EQ(GetNumber("room_first"), 4.0);
     EXPECT_EQ(GetNumber("room_last"), 6.0);
@@ -40,7 +52,7 @@ TEST_F(GlobalRoom, RoomTransitionKindAndErrorFlagConvertTheirValueByKind) {
     ConsoleCapture capture;
     RValue text = make_string("1");
     EXPECT_TRUE(Set("room", text));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"goto 1"}));
+    EXPECT_EQ(Event_NewRoom(), 1);
     EXPECT_TRUE(Set("error_occurred", text));
     EXPECT_TRUE(g_ErrorState.errorOccurred);
     EXPECT_TRUE(Set("transition_kind", text));
@@ -50,7 +62,7 @@ TEST_F(GlobalRoom, RoomTransitionKindAndErrorFlagConvertTheirValueByKind) {
     // A pointer has no number: the conversion reports it and goes on with 0, never reading
     // the payload's bits as a double.
     EXPECT_TRUE(Set("room", make_ptr(reinterpret_cast<void*>(static_cast<intptr_t>(0x4000000000000000)))));
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"goto 1", "goto 0"}));
+    EXPECT_EQ(Event_NewRoom(), 0);
     EXPECT_EQ(log.errors.size(), 1u);
     EXPECT_TRUE(Set("error_occurred", make_int32(0)));
     EXPECT_FALSE(g_ErrorState.errorOccurred);
@@ -78,8 +90,8 @@ TEST_F(GlobalRoom, InstanceIdCountsFromTheHeadOfTheActiveList) {
 TEST_F(GlobalRoom, SizePersistenceAndCaption) {
     Set("room_width", 640.5);
     Set("room_height", 481.5);
-    EXPECT_EQ(log.room.width, 640);
-    EXPECT_EQ(log.room.height, 482);
+    EXPECT_EQ(room->width, 640);
+    EXPECT_EQ(room->height, 482);
     Set("room_persistent", 0.5);
     EXPECT_EQ(GetNumber("room_persistent"), 0.0);
     Set("room_persistent", 1.5);
@@ -90,12 +102,12 @@ TEST_F(GlobalRoom, SizePersistenceAndCaption) {
     RValue_Free(caption);
     EXPECT_EQ(GetText("room_caption"), "Stage 1");
     EXPECT_TRUE(Set("room_caption", 12.0));
-    EXPECT_TRUE(log.room.caption.empty());
+    EXPECT_TRUE(room->caption.empty());
     EXPECT_EQ(GetText("room_caption"), "");
 }
 
 TEST_F(GlobalRoom, WithoutARunningRoomReadsZeroAndRefusesWrites) {
-    log.roomRunning = false;
+    Room_SetCurrent(nullptr);
     EXPECT_EQ(GetNumber("room_width"), 0.0);
     EXPECT_EQ(GetNumber("background_x", 0), 0.0);
     EXPECT_FALSE(Set("room_width", 10.0));
@@ -105,9 +117,9 @@ TEST_F(GlobalRoom, WithoutARunningRoomReadsZeroAndRefusesWrites) {
 
 TEST_F(GlobalRoom, RoomSpeedBelowOneIsRefusedWithTheMessage) {
     ConsoleCapture capture;
-    log.room.speed = 30;
+    room->speed = 30;
     EXPECT_FALSE(Set("room_speed", 0.4));
-    EXPECT_EQ(log.room.speed, 30);
+    EXPECT_EQ(room->speed, 30);
     EXPECT_NE(capture.error.text.find("Trying to set the room speed to a value <= 0."), std::string::npos);
     EXPECT_EQ(capture.error.text.find("FATAL"), std::string::npos);
     EXPECT_FALSE(Set("room_speed", -5.0));
@@ -116,36 +128,44 @@ TEST_F(GlobalRoom, RoomSpeedBelowOneIsRefusedWithTheMessage) {
 }
 
 TEST_F(GlobalRoom, RoomSpeedIsTheGameTimersRateInGameSpeedMode) {
-    log.gameSpeed = true;
-    log.room.speed = 30;
+    room->speed = 30;
+    Run_GameSpeedTimer().SetFPS(60.0);
+    // Without version-2 mode, or without the game's speed, room_speed is the room's.
+    Run_SetHasGameSpeed(true);
+    EXPECT_EQ(GetNumber("room_speed"), 30.0);
+    Run_SetGameInfo(RunGameInfo{.version2 = true});
+    Run_SetHasGameSpeed(false);
+    EXPECT_EQ(GetNumber("room_speed"), 30.0);
+    Run_SetHasGameSpeed(true);
     EXPECT_EQ(GetNumber("room_speed"), 60.0);
     EXPECT_TRUE(Set("room_speed", 50.5));
-    EXPECT_EQ(log.gameSpeedRate, 50.5);
-    EXPECT_EQ(log.room.speed, 30);
+    EXPECT_EQ(Run_GameSpeedTimer().GetFPS(), 50.5);
+    EXPECT_EQ(GetNumber("room_speed"), 50.5);
+    EXPECT_EQ(room->speed, 30);
 }
 
 TEST_F(GlobalRoom, BackgroundsClampTheirIndexAndConvertByField) {
     EXPECT_TRUE(Set("background_x", 12.25, 9));
-    EXPECT_EQ(log.room.backgrounds[0].x, 12.25f);
+    EXPECT_EQ(room->backgrounds[0].x, 12.25f);
     EXPECT_EQ(GetNumber("background_x", 9), 12.25);
     EXPECT_TRUE(Set("background_y", 1.0 / 3.0, 7));
-    EXPECT_EQ(log.room.backgrounds[7].y, static_cast<float>(1.0 / 3.0));
+    EXPECT_EQ(room->backgrounds[7].y, static_cast<float>(1.0 / 3.0));
     Set("background_visible", 0.5, 3);
-    EXPECT_EQ(log.room.backgrounds[3].visible, false);
+    EXPECT_EQ(room->backgrounds[3].visible, false);
     Set("background_visible", -1.0, 3); // the plain flag rule
-    EXPECT_EQ(log.room.backgrounds[3].visible, false);
+    EXPECT_EQ(room->backgrounds[3].visible, false);
     Set("background_htiled", 0.5, 3);
-    EXPECT_EQ(log.room.backgrounds[3].tile_x, false);
+    EXPECT_EQ(room->backgrounds[3].tile_x, false);
     Set("background_vtiled", 0.5, 3);
     EXPECT_EQ(GetNumber("background_vtiled", 3), 0.0);
     Set("background_htiled", 1.5, 3);
-    EXPECT_EQ(log.room.backgrounds[3].tile_x, true);
+    EXPECT_EQ(room->backgrounds[3].tile_x, true);
     Set("background_hspeed", -2.5, 2);
-    EXPECT_EQ(log.room.backgrounds[2].speed_x, -2.5f);
+    EXPECT_EQ(room->backgrounds[2].speed_x, -2.5f);
     Set("background_yscale", 3.0, 2);
     EXPECT_EQ(GetNumber("background_yscale", 2), 3.0);
     Set("background_blend", 255.5, 1);
-    EXPECT_EQ(log.room.backgrounds[1].blend, 256u);
+    EXPECT_EQ(room->backgrounds[1].blend, 256u);
     Set("background_colour", 16711680.0);
     EXPECT_EQ(GetNumber("background_color"), 16711680.0);
     Set("background_showcolor", 1.0);
@@ -153,11 +173,19 @@ TEST_F(GlobalRoom, BackgroundsClampTheirIndexAndConvertByField) {
 }
 
 TEST_F(GlobalRoom, BackgroundSizeComesFromTheResourceItNames) {
-    log.room.backgrounds[4].index = 2;
+    // Background 2 of three is 64 x 32 through its page entry; background 6 does not exist.
+    TPageEntry entry{};
+    entry.untrimmed_width = 64;
+    entry.untrimmed_height = 32;
+    Background_Reset();
+    for (int i = 0; i < 3; ++i) Background_AddEmpty();
+    Background_Data(2)->LoadFromChunk(SBackgroundRecord{.entry = &entry});
+    room->backgrounds[4].index = 2;
     EXPECT_EQ(GetNumber("background_width", 4), 64.0);
     EXPECT_EQ(GetNumber("background_height", 4), 32.0);
-    log.room.backgrounds[4].index = 6;
+    room->backgrounds[4].index = 6;
     EXPECT_EQ(GetNumber("background_width", 4), 0.0);
+    Background_Reset();
 }
 
 using GlobalScore = GlobalVariableTest;
@@ -169,13 +197,17 @@ TEST_F(GlobalScore, LivesRunningOutPerformsNoMoreLivesOnce) {
         int32_t stored;
     } cases[] = {{1, 0, true, 0},  {0, -1, false, -1}, {1, 0.4, true, 0},
                  {3, 2, false, 2}, {0, 5, false, 5},   {2, 0.5, true, 0}};
+    int performed = 0;
+    objects.AddHandler(0, EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES, [&](CInstance*, CInstance*) { ++performed; });
+    objects.AddHandler(0, EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH, [&](CInstance*, CInstance*) { performed += 100; });
+    Spawn(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         Variable_GlobalState().lives = static_cast<int32_t>(c.from);
-        log.calls.clear();
+        performed = 0;
         EXPECT_TRUE(Set("lives", c.to));
         EXPECT_EQ(GetNumber("lives"), c.stored);
-        EXPECT_EQ(log.calls, c.performed ? std::vector<std::string>{"event 7 6"} : std::vector<std::string>{});
+        EXPECT_EQ(performed, c.performed ? 1 : 0);
     }
 }
 
@@ -184,20 +216,21 @@ TEST_F(GlobalScore, HealthIsUnroundedAndRunningOutPerformsNoMoreHealth) {
         double from, to;
         bool performed;
     } cases[] = {{10, 0, true}, {0, -5, false}, {10, 0.4, false}, {0.5, -0.25, true}, {-1, 3, false}};
+    int performed = 0;
+    objects.AddHandler(0, EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH, [&](CInstance*, CInstance*) { ++performed; });
+    objects.AddHandler(0, EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES, [&](CInstance*, CInstance*) { performed += 100; });
+    Spawn(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         Variable_GlobalState().health = c.from;
-        log.calls.clear();
+        performed = 0;
         EXPECT_TRUE(Set("health", c.to));
         EXPECT_EQ(GetNumber("health"), c.to);
-        EXPECT_EQ(log.calls, c.performed ? std::vector<std::string>{"event 7 9"} : std::vector<std::string>{});
+        EXPECT_EQ(performed, c.performed ? 1 : 0);
     }
 }
 
 TEST_F(GlobalScore, NoMoreLivesReachesEveryInstanceThroughTheDispatcher) {
-    GlobalVariableHooks hooks = Global_TestHooks();
-    hooks.performAll = nullptr;
-    ReplaceWorldHooks(&WorldHooks::globals, hooks);
     int performed = 0;
     objects.AddHandler(0, EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES, [&](CInstance*, CInstance*) { ++performed; });
     Spawn(0);
@@ -300,7 +333,7 @@ void KeepKeyboard(const char* text) {
 }
 
 TEST_F(GlobalInput, LastCharWritesTheFirstByteOfAStringOnly) {
-    GlobalVariableHooks hooks = Global_TestHooks();
+    GlobalVariableHooks hooks = World_Hooks().globals;
     hooks.setLastChar = &KeepLastChar;
     hooks.lastChar = &LastCharE;
     hooks.setKeyboardString = &KeepKeyboard;
@@ -400,7 +433,7 @@ void FixedTime(std::tm* out) {
 }
 
 TEST_F(GlobalFolders, CalendarVariablesReadTheCurrentTime) {
-    GlobalVariableHooks hooks = Global_TestHooks();
+    GlobalVariableHooks hooks = World_Hooks().globals;
     hooks.currentTime = &FixedTime;
     ReplaceWorldHooks(&WorldHooks::globals, hooks);
     struct Case {

@@ -1,6 +1,7 @@
 // The argument variables of the running script call, bounded by the call's argument count,
 // and the constant values.
 #include "core/Script_Table.h"
+#include "world/Event_Dispatch.h"
 #include "world/Variable_Global_TestSupport.h"
 
 namespace {
@@ -52,6 +53,15 @@ TEST_F(GlobalArguments, ArgumentNReadsUndefinedPastTheCall) {
     EXPECT_EQ(RValue_Kind(out), VALUE_UNDEFINED);
     EXPECT_TRUE(log.errors.empty());
     EXPECT_EQ(GetNumber("argument_count"), 2.0);
+}
+
+// argument_relative reads the relative flag of the action the dispatcher is performing.
+TEST_F(GlobalArguments, ArgumentRelativeReadsTheDispatchersFlag) {
+    for (bool relative : {true, false}) {
+        SCOPED_TRACE(relative);
+        Event_SetActionRelative(relative);
+        EXPECT_EQ(GetNumber("argument_relative"), relative ? 1.0 : 0.0);
+    }
 }
 
 TEST_F(GlobalArguments, ArgumentWriteOutsideSixteenWritesArgumentZero) {

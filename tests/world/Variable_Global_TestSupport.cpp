@@ -1,46 +1,16 @@
-// The global-variable fixture's hooks: each records its call in the shared log.
+// The global-variable fixture: its rooms, its running rooms and the errors it records.
 #include "world/Variable_Global_TestSupport.h"
+#include "core/Support_Timer.h"
 #include "support/Core_TestHooks.h"
 #include "support/World_HooksEdit.h"
+#include "world/Room_Main.h"
+#include "world/Room_Table.h"
+#include "world/Run_Main.h"
 
 namespace {
 
 GlobalHookLog s_log;
 
-CRoom* CurrentRoom() {
-    return s_log.roomRunning ? &s_log.room : nullptr;
-}
-int32_t RoomIndex() {
-    return 3;
-}
-void RoomGoto(int32_t index) {
-    s_log.calls.push_back("goto " + std::to_string(index));
-}
-int32_t RoomFirst() {
-    return 0;
-}
-int32_t RoomLast() {
-    return 5;
-}
-bool GameSpeedActive() {
-    return s_log.gameSpeed;
-}
-double GameSpeedGet() {
-    return s_log.gameSpeedRate;
-}
-void GameSpeedSet(double rate) {
-    s_log.gameSpeedRate = rate;
-    s_log.calls.push_back("speed " + std::to_string(rate));
-}
-void PerformAll(int32_t type, int32_t number) {
-    s_log.calls.push_back("event " + std::to_string(type) + " " + std::to_string(number));
-}
-bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
-    if (index != 2) return false;
-    *width = 64;
-    *height = 32;
-    return true;
-}
 void KeepError(const char* message) {
     s_log.errors.emplace_back(message);
 }
@@ -51,21 +21,6 @@ GlobalHookLog& Global_TestLog() {
     return s_log;
 }
 
-GlobalVariableHooks Global_TestHooks() {
-    GlobalVariableHooks hooks{};
-    hooks.currentRoom = &CurrentRoom;
-    hooks.roomIndex = &RoomIndex;
-    hooks.roomGoto = &RoomGoto;
-    hooks.roomFirst = &RoomFirst;
-    hooks.roomLast = &RoomLast;
-    hooks.gameSpeedActive = &GameSpeedActive;
-    hooks.gameSpeedGet = &GameSpeedGet;
-    hooks.gameSpeedSet = &GameSpeedSet;
-    hooks.performAll = &PerformAll;
-    hooks.backgroundSize = &BackgroundSize;
-    return hooks;
-}
-
 void GlobalVariableTest::SetUp() {
     InstanceWorld::SetUp();
     objects.AddObject("obj");
@@ -74,7 +29,12 @@ void GlobalVariableTest::SetUp() {
     Error_ResetState();
     Error_SetLastText("");
     savedReporter_ = Error_SetReporter(&KeepError);
-    ReplaceWorldHooks(&WorldHooks::globals, Global_TestHooks());
+    for (int i = 0; i < 6; ++i) Room_Add();
+    Run_ReplaceRooms({new CRunningRoom, new CRunningRoom, new CRunningRoom, new CRunningRoom}, 3);
+    room = Room_Current();
+    // The instances stay in the fixture's lists.
+    Instance_SetRoomLists(&active, &deactivated);
+    Instance_SetActivationApplier(nullptr);
     BuiltinVars_InstallRegistrars();
     Variable_BuiltIn_Init();
 }
@@ -87,7 +47,12 @@ void GlobalVariableTest::TearDown() {
     });
     ReplaceWorldHooks(&WorldHooks::globals, GlobalVariableHooks{});
     Variable_GlobalState_Reset();
-    s_log.room = CRoom{};
+    Run_ReplaceRooms({}, -1);
+    Instance_SetRoomLists(&active, &deactivated);
+    Room_FreeAll();
+    Run_SetGameInfo(RunGameInfo{});
+    Run_SetHasGameSpeed(false);
+    Run_GameSpeedTimer() = GameTimer();
     Error_SetReporter(savedReporter_);
     Error_ResetState();
     Error_SetLastText("");

@@ -1,5 +1,6 @@
 // A fixture for the global built-in variables: the table registered, an instance world with
-// its active list, a running room record and the room, event and error hooks recorded.
+// its active list, six rooms in the room table, four running rooms with room 3 current (its
+// instances stay in the fixture's lists) and the errors recorded.
 #pragma once
 
 #include "core/Error_Runtime.h"
@@ -8,6 +9,7 @@
 #include "gamefile/Game_Data.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Room_Chunk.h"
+#include "world/Room_Class.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
 
@@ -17,15 +19,9 @@
 #include <vector>
 
 struct GlobalHookLog {
-    std::vector<std::string> calls;
     std::vector<std::string> errors;
-    CRoom room;
-    bool roomRunning = true;
-    bool gameSpeed = false;
-    double gameSpeedRate = 60;
 };
 GlobalHookLog& Global_TestLog();
-GlobalVariableHooks Global_TestHooks();
 
 class GlobalVariableTest : public InstanceWorld {
 protected:
@@ -40,5 +36,6 @@ protected:
     bool Set(const char* name, double number, int32_t index = ARRAY_INDEX_NONE);
 
     GlobalHookLog& log = Global_TestLog();
+    CRunningRoom* room = nullptr; // the current room, index 3
     ErrorReporter savedReporter_ = nullptr;
 };

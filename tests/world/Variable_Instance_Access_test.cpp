@@ -20,14 +20,6 @@ namespace {
 
 std::vector<std::string> s_hookLog;
 
-void ComputeBoxFromPosition(CInstance* instance) {
-    instance->bbox_left = static_cast<int32_t>(instance->x) - 4;
-    instance->bbox_right = static_cast<int32_t>(instance->x) + 4;
-    instance->bbox_top = static_cast<int32_t>(instance->y) - 2;
-    instance->bbox_bottom = static_cast<int32_t>(instance->y) + 2;
-    instance->bbox_dirty = 0;
-    s_hookLog.push_back("box");
-}
 void DepthChanged(CInstance* instance) {
     s_hookLog.push_back("depth " + std::to_string(instance->id));
 }
@@ -55,7 +47,6 @@ protected:
         BuiltinVars_InstallRegistrars();
         Variable_BuiltIn_Init();
         InstanceVariableHooks hooks{};
-        hooks.computeBoundingBox = &ComputeBoxFromPosition;
         hooks.depthChanged = &DepthChanged;
         hooks.layerRemove = &LayerRemove;
         hooks.layerAdd = &LayerAdd;
@@ -249,19 +240,6 @@ TEST_F(VariableInstance, WritingTheCurrentDepthChangesNothing) {
     EXPECT_EQ(Instance_PendingDepthChanges().count, 0);
 }
 
-TEST_F(VariableInstance, BoundingBoxIsRecomputedBeforeAReadWhenDirty) {
-    instance->bbox_dirty = 0;
-    instance->bbox_left = 999;
-    EXPECT_EQ(GetNumber("bbox_left"), 999.0); // clean: the stored edge
-    EXPECT_TRUE(s_hookLog.empty());
-    Set("x", 100.0);
-    EXPECT_EQ(GetNumber("bbox_left"), 96.0);
-    EXPECT_EQ(GetNumber("bbox_right"), 104.0);
-    EXPECT_EQ(GetNumber("bbox_top"), 18.0);
-    EXPECT_EQ(GetNumber("bbox_bottom"), 22.0);
-    EXPECT_EQ(s_hookLog.size(), 1u);
-}
-
 TEST_F(VariableInstance, ImageSingle) {
     Set("image_single", -3.0);
     EXPECT_EQ(instance->image_speed, 1.0f);
@@ -283,6 +261,24 @@ int32_t MakeSprite(int32_t frames, int32_t width, int32_t height, int32_t origin
     sprite->origin_x = originX;
     sprite->origin_y = originY;
     return index;
+}
+
+// A 9 x 5 mask with its origin at (4, 2): the box of an instance at (100, 20) is 96..104 x 18..22.
+TEST_F(VariableInstance, BoundingBoxIsRecomputedBeforeAReadWhenDirty) {
+    int32_t sprite = MakeSprite(1, 9, 5, 4, 2);
+    Sprite_Data(sprite)->bbox = Sprite_Rect{.left = 0, .top = 0, .right = 8, .bottom = 4};
+    instance->SetSprite(sprite);
+    instance->bbox_dirty = 0;
+    instance->bbox_left = 999;
+    EXPECT_EQ(GetNumber("bbox_left"), 999.0); // clean: the stored edge
+    Set("x", 100.0);
+    EXPECT_EQ(GetNumber("bbox_left"), 96.0);
+    EXPECT_EQ(instance->bbox_dirty, 0) << "the read clears the dirty mark";
+    EXPECT_EQ(GetNumber("bbox_right"), 104.0);
+    EXPECT_EQ(GetNumber("bbox_top"), 18.0);
+    EXPECT_EQ(GetNumber("bbox_bottom"), 22.0);
+    instance->bbox_right = 555;
+    EXPECT_EQ(GetNumber("bbox_right"), 555.0) << "a clean box is not computed again";
 }
 
 TEST_F(VariableInstance, SpriteIndexResetsAnImagePastTheNewSpritesFrames) {
