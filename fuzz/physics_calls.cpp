@@ -31,7 +31,7 @@
 #include "physics/Physics_Failure.h"
 #include "physics/Physics_Instance.h"
 #include "physics/Physics_Variables.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"

@@ -30,8 +30,8 @@
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"
 
+#include "support/Hooks_Edit.h"
 #include "support/Test_Values.h"
-#include "support/World_HooksEdit.h"
 #include <cstring>
 #include <filesystem>
 #include <fstream>

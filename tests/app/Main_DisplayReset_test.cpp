@@ -34,8 +34,8 @@
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
+#include "support/Hooks_Edit.h"
 #include "support/Test_Clock.h"
-#include "support/World_HooksEdit.h"
 #include "world/Step_TestGame.h"
 #include "world/Variable_Global_BuiltIn.h"
 

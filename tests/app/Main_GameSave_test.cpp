@@ -9,7 +9,7 @@
 #include "ds/Buffer_Table.h"
 #include "input/VirtualButton_Table.h"
 #include "render/Camera_Class.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Game_Save.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "input/VirtualButton_Table.h"
 #include "platform/Game_OptionsIni.h"
 #include "support/Console_Capture.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Run_Main.h"
 #include "world/Step_Main.h"
 #include "world/Variable_Global_BuiltIn.h"

@@ -15,7 +15,7 @@
 #include "particles/Particle_System.h"
 #include "particles/Particle_Type.h"
 #include "render/Room_Draw.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Room_Main.h"
 #include "world/Step_TestGame.h"
 

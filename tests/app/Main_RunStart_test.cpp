@@ -6,7 +6,7 @@
 
 #include "app/Main_CommandLine.h"
 #include "app/Main_Services.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Run_Main.h"
 

@@ -17,7 +17,7 @@
 #include "resources/Sprite_Draw.h"
 #include "resources/Sprite_Main.h"
 #include "resources/Sprite_VectorDraw.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Run_Main.h"
 
 #include <cmath>

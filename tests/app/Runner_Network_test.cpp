@@ -18,7 +18,7 @@
 
 #include "app/Runner_Process.h"
 #include "gamefile/GameFile_Writer.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

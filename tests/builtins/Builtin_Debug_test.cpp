@@ -7,8 +7,8 @@
 #include "core/vm/VM_CallStack.h"
 #include "core/vm/VM_StackTrace.h"
 #include "support/Console_Capture.h"
+#include "support/Hooks_Edit.h"
 #include "support/Test_Clock.h"
-#include "support/World_HooksEdit.h"
 #include "world/Frame_Diagnostics.h"
 #include "world/Run_Main.h"
 

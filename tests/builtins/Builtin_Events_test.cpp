@@ -7,7 +7,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"

@@ -1,7 +1,7 @@
 // The resource family's path, timeline, script and asset members on a writer-built game whose
 // paths, timelines, scripts and language table are read by the real chunk loader.
 #include "support/Builtin_ListCaller.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "support/Object_TestSupport.h"
 
 #include "builtins/Builtin_Resource.h"

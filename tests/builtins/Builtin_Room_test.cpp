@@ -5,7 +5,7 @@
 
 #include "core/Support_Random.h"
 #include "core/Support_RuntimeRandom.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 
 namespace world_test {
 namespace {

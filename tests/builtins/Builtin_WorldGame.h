@@ -16,7 +16,7 @@
 #include "core/Variable_Global.h"
 #include "load/Game_Load.h"
 #include "resources/Sprite_Main.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"

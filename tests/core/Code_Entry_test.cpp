@@ -7,7 +7,7 @@
 #include "core/Value_Model.h"
 #include "core/vm/VM_Exec.h"
 #include "support/Console_Capture.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/Value_TestSupport.h"
 
 #include "core/Function_Table.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "core/Console_Output.h"
 
 #include "support/Console_Capture.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

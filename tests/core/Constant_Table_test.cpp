@@ -4,7 +4,7 @@
 #include "core/Constant_Table.h"
 #include "core/Script_Table.h"
 #include "core/Value_Model.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "app/Main_Startup.h"
 #include "core/Error_Runtime.h"
 #include "core/vm/VM_StackTrace.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

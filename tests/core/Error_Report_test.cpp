@@ -3,7 +3,7 @@
 #include "core/Error_Runtime.h"
 #include "core/vm/VM_StackTrace.h"
 #include "support/Console_Capture.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 #include "core/Value_Model.h"
 #include "core/Value_TestSupport.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

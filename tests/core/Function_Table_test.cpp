@@ -4,7 +4,7 @@
 #include "core/Function_Table.h"
 #include "core/Script_Table.h"
 #include "support/Console_Capture.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

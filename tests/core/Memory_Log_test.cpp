@@ -4,7 +4,7 @@
 #include "core/Hash_Murmur.h"
 #include "core/Memory_Manager.h"
 #include "support/Child_Process.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

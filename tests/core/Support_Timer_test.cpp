@@ -1,5 +1,5 @@
 #include "core/Support_Timer.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "support/Test_Clock.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "core/Value_RValue.h"
 
 #include "Value_TestSupport.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

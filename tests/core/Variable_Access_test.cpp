@@ -9,7 +9,7 @@
 #include "core/Variable_Global.h"
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

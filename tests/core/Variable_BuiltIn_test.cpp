@@ -6,7 +6,7 @@
 #include "core/Value_Convert.h"
 #include "core/Value_TestSupport.h"
 #include "core/Variable_Access.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

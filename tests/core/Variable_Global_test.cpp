@@ -8,7 +8,7 @@
 #include "core/Variable_Ids.h"
 #include "core/Variable_Names.h"
 #include "core/Variable_Slots.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

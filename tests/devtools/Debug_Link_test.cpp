@@ -10,7 +10,7 @@
 #include "ds/Buffer_Table.h"
 #include "ds/DS_Grid.h"
 #include "ds/DS_List.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "support/Test_Clock.h"
 
 #include <functional>

@@ -17,7 +17,7 @@
 #include "scriptobjects/JS_Error.h"
 #include "scriptobjects/JS_Exceptions.h"
 #include "scriptobjects/JS_Property.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "world/Instance_Class.h"
 #include "world/Variable_Instance_BuiltIn.h"
 

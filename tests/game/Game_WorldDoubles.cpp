@@ -2,7 +2,7 @@
 
 #include "core/Function_Table.h"
 #include "core/Value_Convert.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"

@@ -12,7 +12,7 @@
 
 #include "input/Input_Events.h"
 #include "resources/Sprite_Main.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"

@@ -4,8 +4,8 @@
 // of a name that nothing knows.
 #include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
-#include "support/Core_TestHooks.h"
 #include "support/GameFile_Fixture.h"
+#include "support/Hooks_Edit.h"
 #include "support/Loaded_Tables.h"
 
 #include "app/Main_Services.h"
@@ -20,7 +20,6 @@
 #include "core/Variable_Names.h"
 #include "load/Game_Load.h"
 #include "load/Game_Resolve.h"
-#include "support/World_HooksEdit.h"
 #include "world/Event_Lists.h"
 #include "world/Object_Class.h"
 #include "world/Object_Table.h"

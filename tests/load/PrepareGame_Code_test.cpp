@@ -2,8 +2,8 @@
 // script table (bound to the compiled functions, the global start-up code run once).
 #include "load/Load_Hooks.h"
 #include "support/Console_Capture.h"
-#include "support/Core_TestHooks.h"
 #include "support/GameFile_Fixture.h"
+#include "support/Hooks_Edit.h"
 #include "support/Loaded_Tables.h"
 
 #include "core/Code_Entry.h"

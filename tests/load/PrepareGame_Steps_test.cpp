@@ -3,7 +3,7 @@
 #include "core/Console_Output.h"
 #include "load/Game_Prepare.h"
 #include "load/Load_Hooks.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "support/Object_TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "support/Builtin_Results.h"
 #include "world/Room_Main.h"
 
+#include "support/Hooks_Edit.h"
 #include "support/Test_Values.h"
-#include "support/World_HooksEdit.h"
 #include <cstring>
 #include <strings.h>
 

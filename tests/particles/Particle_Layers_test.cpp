@@ -3,7 +3,7 @@
 #include "particles/Particle_TestSupport.h"
 
 #include "particles/Particles_Hooks.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
 

@@ -24,7 +24,7 @@
 #include "physics/Physics_Variables.h"
 #include "resources/Sprite_Main.h"
 #include "support/Console_Capture.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Object_Class.h"

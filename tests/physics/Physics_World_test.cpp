@@ -6,7 +6,7 @@
 #include "physics/PhysicsParticle_System.h"
 #include "physics/Physics_Adapter.h"
 #include "physics/Physics_Units.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Event_Lists.h"
 #include "world/Room_Table.h"
 

@@ -8,7 +8,7 @@
 #include "gfx/GR_Display.h"
 #include "platform/Platform_Query.h"
 #include "support/Console_Capture.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "support/Scoped_Env.h"
 
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 #include "skeleton/Spine_SkeletonJson.h"
 #include "support/Child_Process.h"
 #include "support/Console_Capture.h"
+#include "support/Hooks_Edit.h"
 #include "support/Scoped_Env.h"
-#include "support/World_HooksEdit.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Objects.h"
 #include "world/Object_Class.h"

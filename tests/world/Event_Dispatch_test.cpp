@@ -5,7 +5,7 @@
 #include "core/Code_Entry.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Timeline_Table.h"
 
 #include <cmath>

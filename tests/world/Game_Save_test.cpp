@@ -9,7 +9,7 @@
 #include "core/Value_Text.h"
 #include "ds/Buffer_Table.h"
 #include "platform/File_SaveArea.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Game_Save.h"
 #include "world/Room_Table.h"
 

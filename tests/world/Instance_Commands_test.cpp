@@ -5,7 +5,7 @@
 
 #include "core/Error_Runtime.h"
 #include "support/Console_Capture.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Commands.h"
 #include "world/Run_Main.h"

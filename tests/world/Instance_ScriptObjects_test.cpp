@@ -4,7 +4,7 @@
 #include "scriptobjects/JS_Library.h"
 #include "scriptobjects/JS_Object.h"
 #include "scriptobjects/JS_Property.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "world/Instance_TestObjects.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"

@@ -25,7 +25,7 @@
 #include "render/Room_LayerDraw.h"
 #include "render/Tilemap_DrawBuiltins.h"
 #include "support/Builtin_ListCaller.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Game_Save.h"
 #include "world/Instance_Class.h"
 #include "world/Layer_Builtins.h"

@@ -4,7 +4,7 @@
 #include "support/Object_TestSupport.h"
 
 #include "core/Error_Runtime.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

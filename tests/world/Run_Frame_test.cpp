@@ -1,7 +1,7 @@
 // The game's run frame by frame: a writer-built game whose event handlers are test functions
 // that log what ran, driven through Run_Start and Run_Frame with a fake clock.
 #include "Collision_TreeIds.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "support/Object_TestSupport.h"
 #include "support/Test_Clock.h"
 
@@ -14,7 +14,6 @@
 #include "core/Support_RuntimeRandom.h"
 #include "core/Support_Timer.h"
 #include "devtools/Profiler.h"
-#include "support/World_HooksEdit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Frame_Diagnostics.h"

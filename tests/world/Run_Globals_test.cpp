@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Support_Timer.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 #include "support/Test_Clock.h"
 #include "world/Run_Main.h"
 #include "world/Variable_Global_BuiltIn.h"

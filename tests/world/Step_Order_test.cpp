@@ -7,7 +7,7 @@
 #include "ds/Async_Requests.h"
 #include "gamefile/Game_Options.h"
 #include "load/Game_Load.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Frame_Diagnostics.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
 #include "world/Room_Main.h"

@@ -3,7 +3,7 @@
 // turned views, for instances tested by position and by bounding box, and the camera's region
 // in version-2 mode.
 #include "Step_TestGame.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 
 namespace {
 

@@ -1,8 +1,7 @@
 // The global-variable fixture: its rooms, its running rooms and the errors it records.
 #include "world/Variable_Global_TestSupport.h"
 #include "core/Support_Timer.h"
-#include "support/Core_TestHooks.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Room_Main.h"
 #include "world/Room_Table.h"
 #include "world/Run_Main.h"

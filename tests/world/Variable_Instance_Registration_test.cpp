@@ -1,8 +1,7 @@
 // Registration of the built-in variables: every name at its id (instance variables first,
 // then the globals), which ones take writes, and the instance/global boundary.
 #include "core/Variable_BuiltIn.h"
-#include "support/Core_TestHooks.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Variable_Global_BuiltIn.h"
 #include "world/Variable_Instance_BuiltIn.h"
 

@@ -9,7 +9,7 @@
 #include "core/Value_TestSupport.h"
 #include "core/vm/VM_Call.h"
 #include "core/vm/VM_CallProbe.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "core/vm/VM_Exec.h"
 #include "core/vm/VM_TestSupport.h"
 #include "gamefile/GameFile_Bytecode.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

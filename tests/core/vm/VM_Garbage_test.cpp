@@ -6,7 +6,7 @@
 #include "core/vm/VM_Garbage.h"
 #include "core/vm/VM_StackTrace.h"
 #include "core/vm/VM_TestSupport.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

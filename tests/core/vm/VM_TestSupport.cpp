@@ -2,7 +2,7 @@
 
 #include "core/Variable_Access.h"
 #include "core/vm/VM_Exec.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <list>
 

@@ -6,7 +6,7 @@
 #include "core/Object_Base.h"
 #include "core/Variable_Access.h"
 #include "core/vm/VM_With.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 #include "core/Variable_BuiltIn.h"
 #include "core/vm/VM_TestSupport.h"
 #include "core/vm/VM_TestWorld.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

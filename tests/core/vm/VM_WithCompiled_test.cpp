@@ -2,7 +2,7 @@
 // self and other inside and after the block, and the instances that are skipped.
 #include "core/Memory_Manager.h"
 #include "core/vm/VM_With.h"
-#include "support/Core_TestHooks.h"
+#include "support/Hooks_Edit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "game/player/Shot_Fixture.h"
 
 #include "core/Value_Convert.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Commands.h"

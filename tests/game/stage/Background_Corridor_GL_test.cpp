@@ -20,7 +20,7 @@
 #include "support/Child_Process.h"
 #include "support/Gfx_Golden.h"
 #include "support/Gfx_Test_Support.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Instance_Class.h"
 #include "world/Instance_Commands.h"
 #include "world/Run_Main.h"

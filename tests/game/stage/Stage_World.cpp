@@ -4,7 +4,7 @@
 
 #include "core/Support_Random.h"
 #include "core/Variable_Slots.h"
-#include "support/World_HooksEdit.h"
+#include "support/Hooks_Edit.h"
 #include "world/Collision_Instance.h"
 #include "world/Event_Dispatch.h"
 #include "world/Instance_Class.h"
