@@ -204,7 +204,6 @@ void JS_SetScriptObjectMode(bool on) {
     Core_SetHooks(core);
     Ds_SetHooks(ds);
     World_SetHooks(world);
-
 }
 
 bool JS_LibraryInstalled() {
