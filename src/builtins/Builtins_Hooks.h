@@ -15,5 +15,12 @@ struct BuiltinsHooks {
     void (*loadHighScores)();
 };
 
-const BuiltinsHooks& Builtins_Hooks();
+namespace builtins_hooks_detail {
+// The one table, read through Builtins_Hooks() (inline: some entries are read on hot paths).
+inline constinit BuiltinsHooks g_table{};
+} // namespace builtins_hooks_detail
+
+inline const BuiltinsHooks& Builtins_Hooks() {
+    return builtins_hooks_detail::g_table;
+}
 void Builtins_SetHooks(const BuiltinsHooks& hooks);

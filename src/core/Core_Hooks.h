@@ -99,5 +99,13 @@ struct CoreHooks {
     } timing;
 };
 
-const CoreHooks& Core_Hooks();
+namespace core_hooks_detail {
+// The one table. It is read on the interpreter's hottest paths (every copy of an object value,
+// every pending-exception check), so the reader is inline: read it through Core_Hooks().
+inline constinit CoreHooks g_table{};
+} // namespace core_hooks_detail
+
+inline const CoreHooks& Core_Hooks() {
+    return core_hooks_detail::g_table;
+}
 void Core_SetHooks(const CoreHooks& hooks);

@@ -25,5 +25,12 @@ struct DsHooks {
     bool (*jsonObjectConverter)(const RValue& value, json_object** out, int depth);
 };
 
-const DsHooks& Ds_Hooks();
+namespace ds_hooks_detail {
+// The one table, read through Ds_Hooks() (inline: some entries are read on hot paths).
+inline constinit DsHooks g_table{};
+} // namespace ds_hooks_detail
+
+inline const DsHooks& Ds_Hooks() {
+    return ds_hooks_detail::g_table;
+}
 void Ds_SetHooks(const DsHooks& hooks);

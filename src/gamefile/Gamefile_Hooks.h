@@ -12,5 +12,12 @@ struct GamefileHooks {
     int32_t (*createTexturePage)(const uint8_t* png, uint32_t limit, const TexturePageRecord& page);
 };
 
-const GamefileHooks& Gamefile_Hooks();
+namespace gamefile_hooks_detail {
+// The one table, read through Gamefile_Hooks() (inline: some entries are read on hot paths).
+inline constinit GamefileHooks g_table{};
+} // namespace gamefile_hooks_detail
+
+inline const GamefileHooks& Gamefile_Hooks() {
+    return gamefile_hooks_detail::g_table;
+}
 void Gamefile_SetHooks(const GamefileHooks& hooks);

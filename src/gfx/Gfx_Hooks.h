@@ -35,5 +35,12 @@ struct GfxHooks {
     IWindowInput* windowInput;
 };
 
-const GfxHooks& Gfx_Hooks();
+namespace gfx_hooks_detail {
+// The one table, read through Gfx_Hooks() (inline: some entries are read on hot paths).
+inline constinit GfxHooks g_table{};
+} // namespace gfx_hooks_detail
+
+inline const GfxHooks& Gfx_Hooks() {
+    return gfx_hooks_detail::g_table;
+}
 void Gfx_SetHooks(const GfxHooks& hooks);

@@ -37,5 +37,12 @@ struct InputHooks {
     void (*pauseEvent)();
 };
 
-const InputHooks& Input_Hooks();
+namespace input_hooks_detail {
+// The one table, read through Input_Hooks() (inline: some entries are read on hot paths).
+inline constinit InputHooks g_table{};
+} // namespace input_hooks_detail
+
+inline const InputHooks& Input_Hooks() {
+    return input_hooks_detail::g_table;
+}
 void Input_SetHooks(const InputHooks& hooks);

@@ -2,22 +2,17 @@
 
 namespace {
 
-InputHooks s_services{};
-
 constexpr float kDefaultDpi = 96.0f;
 
 } // namespace
 
-const InputHooks& Input_Hooks() {
-    return s_services;
-}
 void Input_SetHooks(const InputHooks& hooks) {
-    s_services = hooks;
+    input_hooks_detail::g_table = hooks;
 }
 
 void Input_WindowToRoom(int32_t x, int32_t y, float* roomX, float* roomY) {
-    if (s_services.windowToRoom != nullptr) {
-        s_services.windowToRoom(x, y, roomX, roomY);
+    if (Input_Hooks().windowToRoom != nullptr) {
+        Input_Hooks().windowToRoom(x, y, roomX, roomY);
         return;
     }
     *roomX = static_cast<float>(x);
@@ -25,20 +20,20 @@ void Input_WindowToRoom(int32_t x, int32_t y, float* roomX, float* roomY) {
 }
 
 void Input_WindowToRoomView(int32_t view, int32_t x, int32_t y, float* roomX, float* roomY) {
-    if (s_services.windowToRoomView != nullptr) {
-        s_services.windowToRoomView(view, x, y, roomX, roomY);
+    if (Input_Hooks().windowToRoomView != nullptr) {
+        Input_Hooks().windowToRoomView(view, x, y, roomX, roomY);
         return;
     }
     Input_WindowToRoom(x, y, roomX, roomY);
 }
 
 int32_t Input_ViewUnder(int32_t x, int32_t y) {
-    return s_services.viewUnder != nullptr ? s_services.viewUnder(x, y) : -1;
+    return Input_Hooks().viewUnder != nullptr ? Input_Hooks().viewUnder(x, y) : -1;
 }
 
 void Input_GuiInverseMatrix(float out[16]) {
-    if (s_services.guiInverseMatrix != nullptr) {
-        s_services.guiInverseMatrix(out);
+    if (Input_Hooks().guiInverseMatrix != nullptr) {
+        Input_Hooks().guiInverseMatrix(out);
         return;
     }
     for (int i = 0; i < 16; ++i) out[i] = (i % 5 == 0) ? 1.0f : 0.0f;
@@ -54,14 +49,14 @@ void Input_WindowToGui(int32_t x, int32_t y, float* guiX, float* guiY) {
 }
 
 float Input_DpiX() {
-    const float dpi = s_services.dpiX != nullptr ? s_services.dpiX() : 0.0f;
+    const float dpi = Input_Hooks().dpiX != nullptr ? Input_Hooks().dpiX() : 0.0f;
     return dpi > 0.0f ? dpi : kDefaultDpi;
 }
 float Input_DpiY() {
-    const float dpi = s_services.dpiY != nullptr ? s_services.dpiY() : 0.0f;
+    const float dpi = Input_Hooks().dpiY != nullptr ? Input_Hooks().dpiY() : 0.0f;
     return dpi > 0.0f ? dpi : kDefaultDpi;
 }
 
 bool Input_WindowVisible() {
-    return s_services.windowVisible == nullptr || s_services.windowVisible();
+    return Input_Hooks().windowVisible == nullptr || Input_Hooks().windowVisible();
 }

@@ -26,5 +26,12 @@ struct LoadHooks {
     void (*gameCodeFillLink)(CodeLinkRecord* link);
 };
 
-const LoadHooks& Load_Hooks();
+namespace load_hooks_detail {
+// The one table, read through Load_Hooks() (inline: some entries are read on hot paths).
+inline constinit LoadHooks g_table{};
+} // namespace load_hooks_detail
+
+inline const LoadHooks& Load_Hooks() {
+    return load_hooks_detail::g_table;
+}
 void Load_SetHooks(const LoadHooks& hooks);

@@ -11,5 +11,12 @@ struct NetHooks {
     void (*performEvent)(int32_t map_id);
 };
 
-const NetHooks& Net_Hooks();
+namespace net_hooks_detail {
+// The one table, read through Net_Hooks() (inline: some entries are read on hot paths).
+inline constinit NetHooks g_table{};
+} // namespace net_hooks_detail
+
+inline const NetHooks& Net_Hooks() {
+    return net_hooks_detail::g_table;
+}
 void Net_SetHooks(const NetHooks& hooks);

@@ -25,5 +25,12 @@ struct ParticlesHooks {
     ParticleLayerElements layers;
 };
 
-const ParticlesHooks& Particles_Hooks();
+namespace particles_hooks_detail {
+// The one table, read through Particles_Hooks() (inline: some entries are read on hot paths).
+inline constinit ParticlesHooks g_table{};
+} // namespace particles_hooks_detail
+
+inline const ParticlesHooks& Particles_Hooks() {
+    return particles_hooks_detail::g_table;
+}
 void Particles_SetHooks(const ParticlesHooks& hooks);

@@ -11,5 +11,12 @@ struct PhysicsHooks {
     void (*drawRectangle)(float x1, float y1, float x2, float y2, uint32_t colour);
 };
 
-const PhysicsHooks& Physics_Hooks();
+namespace physics_hooks_detail {
+// The one table, read through Physics_Hooks() (inline: some entries are read on hot paths).
+inline constinit PhysicsHooks g_table{};
+} // namespace physics_hooks_detail
+
+inline const PhysicsHooks& Physics_Hooks() {
+    return physics_hooks_detail::g_table;
+}
 void Physics_SetHooks(const PhysicsHooks& hooks);

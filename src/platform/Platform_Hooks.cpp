@@ -1,33 +1,25 @@
 #include "platform/Platform_Hooks.h"
 
-namespace {
-PlatformHooks s_hooks{};
-} // namespace
-
 void Platform_SetHooks(const PlatformHooks& hooks) {
-    s_hooks = hooks;
-}
-
-const PlatformHooks& Platform_Hooks() {
-    return s_hooks;
+    platform_hooks_detail::g_table = hooks;
 }
 
 void Platform_ClearInput() {
-    if (s_hooks.clearInput != nullptr) s_hooks.clearInput();
+    if (Platform_Hooks().clearInput != nullptr) Platform_Hooks().clearInput();
 }
 
 PlatformModalDialog::PlatformModalDialog(const char* tag) {
-    if (s_hooks.modalDialogBegin != nullptr) s_hooks.modalDialogBegin(tag);
+    if (Platform_Hooks().modalDialogBegin != nullptr) Platform_Hooks().modalDialogBegin(tag);
 }
 
 PlatformModalDialog::~PlatformModalDialog() {
-    if (s_hooks.modalDialogEnd != nullptr) s_hooks.modalDialogEnd();
+    if (Platform_Hooks().modalDialogEnd != nullptr) Platform_Hooks().modalDialogEnd();
 }
 
 void Platform_LeaveFullScreen() {
-    if (s_hooks.leaveFullScreen != nullptr) s_hooks.leaveFullScreen();
+    if (Platform_Hooks().leaveFullScreen != nullptr) Platform_Hooks().leaveFullScreen();
 }
 
 void Platform_PumpMessages() {
-    if (s_hooks.pumpMessages != nullptr) s_hooks.pumpMessages();
+    if (Platform_Hooks().pumpMessages != nullptr) Platform_Hooks().pumpMessages();
 }

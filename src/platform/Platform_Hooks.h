@@ -27,7 +27,14 @@ struct PlatformHooks {
     void (*debuggerTag)(const char* text);
 };
 
-const PlatformHooks& Platform_Hooks();
+namespace platform_hooks_detail {
+// The one table, read through Platform_Hooks() (inline: some entries are read on hot paths).
+inline constinit PlatformHooks g_table{};
+} // namespace platform_hooks_detail
+
+inline const PlatformHooks& Platform_Hooks() {
+    return platform_hooks_detail::g_table;
+}
 void Platform_SetHooks(const PlatformHooks& hooks);
 
 void Platform_ClearInput();

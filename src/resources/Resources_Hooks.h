@@ -29,5 +29,12 @@ struct ResourcesHooks {
                     void (*cleanup)(HTTP_REQ_CONTEXT*), void* userData);
 };
 
-const ResourcesHooks& Resources_Hooks();
+namespace resources_hooks_detail {
+// The one table, read through Resources_Hooks() (inline: some entries are read on hot paths).
+inline constinit ResourcesHooks g_table{};
+} // namespace resources_hooks_detail
+
+inline const ResourcesHooks& Resources_Hooks() {
+    return resources_hooks_detail::g_table;
+}
 void Resources_SetHooks(const ResourcesHooks& hooks);

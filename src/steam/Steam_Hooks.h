@@ -10,5 +10,12 @@ struct SteamHooks {
     std::string (*executablePath)();
 };
 
-const SteamHooks& Steam_Hooks();
+namespace steam_hooks_detail {
+// The one table, read through Steam_Hooks() (inline: some entries are read on hot paths).
+inline constinit SteamHooks g_table{};
+} // namespace steam_hooks_detail
+
+inline const SteamHooks& Steam_Hooks() {
+    return steam_hooks_detail::g_table;
+}
 void Steam_SetHooks(const SteamHooks& hooks);

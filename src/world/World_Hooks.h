@@ -343,5 +343,12 @@ struct WorldHooks {
     WorldHashExtension hashExtension;
 };
 
-const WorldHooks& World_Hooks();
+namespace world_hooks_detail {
+// The one table, read through World_Hooks() (inline: some entries are read on hot paths).
+inline constinit WorldHooks g_table{};
+} // namespace world_hooks_detail
+
+inline const WorldHooks& World_Hooks() {
+    return world_hooks_detail::g_table;
+}
 void World_SetHooks(const WorldHooks& hooks);
